@@ -1,0 +1,37 @@
+# The two commands of a fresh Debian 12 machine: `make run` and `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+# Debian packages the build needs; each later feature adds its own here.
+PACKAGES := g++ cmake ninja-build pkg-config make \
+	libgtest-dev libgmock-dev libbenchmark-dev \
+	nlohmann-json3-dev libfmt-dev libhowardhinnant-date-dev libre2-dev \
+	libcurl4-openssl-dev libssl-dev libarchive-dev libsqlite3-dev \
+	libcpp-httplib-dev libsecret-1-dev libtomlplusplus-dev \
+	clang libclang-rt-14-dev
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: run test deps configure build
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
+	done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing: $$missing"; \
+	  $(SUDO) apt-get update && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+configure: deps
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+run: build
+	./$(BUILD)/cli/vellumar-cli help

@@ -1,0 +1,80 @@
+#include "testsupport/temp_home.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace vellumar::testing {
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string tmpl = (fs::temp_directory_path() / "vellumar-test-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = fs::canonical(tmpl);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+static std::optional<std::string> current(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+static void apply_env(const std::string& name, const std::optional<std::string>& value) {
+  if (value) ::setenv(name.c_str(), value->c_str(), 1);
+  else ::unsetenv(name.c_str());
+}
+
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value)
+    : name_(std::move(name)), old_(current(name_)) {
+  apply_env(name_, value);
+}
+
+ScopedEnv::~ScopedEnv() { apply_env(name_, old_); }
+
+void TempHomeTest::set_env(const std::string& name, std::optional<std::string> value) {
+  if (!saved_.contains(name)) saved_[name] = current(name);
+  apply_env(name, value);
+}
+
+void TempHomeTest::SetUp() {
+  dir_.emplace();
+  fs::create_directories(roaming());
+  fs::create_directories(local());
+  fs::create_directories(data());
+  fs::create_directories(vault());
+  set_env("USERPROFILE", home().string());
+  set_env("HOME", home().string());
+  set_env("APPDATA", roaming().string());
+  set_env("LOCALAPPDATA", local().string());
+  set_env("VELLUMAR_DATA", data().string());
+  set_env("VELLUMAR_TEST_VAULT", vault().string());
+  set_env("VELLUMAR_UPDATE_TEST", std::nullopt);
+}
+
+void TempHomeTest::TearDown() {
+  for (auto& [name, value] : saved_) apply_env(name, value);
+  saved_.clear();
+  dir_.reset();
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_file(const fs::path& p, const std::string& bytes) {
+  if (p.has_parent_path()) fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+}  // namespace vellumar::testing
