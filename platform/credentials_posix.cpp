@@ -95,8 +95,14 @@ bool credential_store_available() {
   // Without a session bus GLib would try to launch one through X11; never do that here.
   auto address = get_env("DBUS_SESSION_BUS_ADDRESS");
   if (!address || address->empty()) return false;
+  // A private connection to the address in the environment now: the shared session bus of
+  // GLib would stay bound to whatever address it first saw.
   GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+      address->c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
   if (!bus) {
     g_error_free(error);
     return false;
@@ -104,6 +110,7 @@ bool credential_store_available() {
   constexpr const char* kService = "org.freedesktop.secrets";
   bool ok = name_answers(bus, "NameHasOwner", kService, false) ||
             name_answers(bus, "ListActivatableNames", kService, true);
+  g_dbus_connection_close_sync(bus, nullptr, nullptr);
   g_object_unref(bus);
   return ok;
 }
