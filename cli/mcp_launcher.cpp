@@ -2,15 +2,13 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "cli/relay.h"
 #include "cli/unicode_text.h"
 #include "core/registry/catalogue.h"
+#include "core/workspace/vault.h"
 #include "platform/env.h"
+#include "platform/process.h"
 #include "platform/program_path.h"
-#include "platform/run_inherited.h"
 
 namespace vellumar::cli {
 
@@ -18,27 +16,26 @@ namespace {
 
 void say(std::string_view text) { fmt::print(stderr, "{}\n", text); }
 
-// Stand-in for the credential vault until it is part of the workspace library: only the
-// test vault folder, where a key is a file under the folder holding the value.
-std::optional<std::string> test_vault_get(const std::string& key) {
-  auto folder = platform::get_env("VELLUMAR_TEST_VAULT");
-  if (!folder || folder->empty()) return std::nullopt;
-  std::ifstream in(std::filesystem::path(*folder) / key, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 int run_law(const std::filesystem::path& base, const VaultRead& vault_get) {
   std::filesystem::path node = law_node_program(base);
   std::filesystem::path script = base / "law-mcp" / "law-mcp.mjs";
-  std::vector<std::pair<std::string, std::string>> env;
-  if (auto oc = vault_get("law-oc")) env.emplace_back("VELLUMAR_LAW_OC", *oc);
-  auto code = platform::run_inherited(node, {script.string()}, env);
-  if (!code) {
-    say(fmt::format("법령 도구를 띄우지 못했습니다({}): {}", node.string(), code.error()));
+  platform::ProcessSpec spec;
+  spec.program = node;
+  spec.args = {script.string()};
+  // The law tool talks with the agent directly.
+  spec.stdin_mode = spec.stdout_mode = spec.stderr_mode = platform::Stdio::Inherit;
+  if (auto oc = vault_get("law-oc")) {
+    platform::EnvList env = platform::environment();
+    platform::env_set(env, "VELLUMAR_LAW_OC", *oc);
+    spec.env = std::move(env);
+  }
+  auto child = platform::Child::spawn(std::move(spec));
+  if (!child) {
+    say(fmt::format("법령 도구를 띄우지 못했습니다({}): {}", node.string(), child.error()));
     return 1;
   }
-  return *code;
+  auto status = child->wait();
+  return status ? status->code : 1;
 }
 
 int run_remote(const std::vector<std::string>& words, const VaultRead& vault_get) {
@@ -78,7 +75,7 @@ std::optional<std::string> remote_test_url(std::optional<std::string_view> addre
 }
 
 int run_mcp(const std::vector<std::string>& words) {
-  return run_mcp(words, McpSurroundings{platform::program_path(), test_vault_get});
+  return run_mcp(words, McpSurroundings{platform::program_path(), workspace::vault_get});
 }
 
 int run_mcp(const std::vector<std::string>& words, const McpSurroundings& surroundings) {

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "cli/relay_test_fixture.h"
+#include "testsupport/run_program.h"
 
 namespace vellumar::cli {
 namespace {
 
 namespace fs = std::filesystem;
 using vellumar::testing::read_file;
-using vellumar::testing::run_child;
+using vellumar::testing::run_program;
 using vellumar::testing::write_file;
 
 TEST(McpWords, WrongWordsGiveTheUsageOnStandardErrorAndCode2) {
@@ -31,7 +32,7 @@ TEST(McpWords, WrongWordsGiveTheUsageOnStandardErrorAndCode2) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
-    auto run = run_child(VELLUMAR_CLI_PATH, c.words);
+    auto run = run_program(VELLUMAR_CLI_PATH, c.words);
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
@@ -95,7 +96,7 @@ TEST_F(LawToolTest, StartsNodeWithTheScriptTheKeyAndInheritedStreams) {
   write_file(vault() / "law-oc", "  oc key \n");
   set_env("FAKE_NODE_EXIT", "3");
   set_env("LOCALAPPDATA", (root() / "elsewhere").string());
-  auto run = run_child(program().string(), {"mcp", "law", "extra"}, "ping\n");
+  auto run = run_program(program(), {"mcp", "law", "extra"}, {.stdin_bytes = "ping\n"});
   EXPECT_EQ(run.code, 3);
   EXPECT_EQ(record(), "arg=" + script().string() + "\noc=[  oc key \n]\n");
   EXPECT_EQ(run.out, "law got ping\n");
@@ -105,7 +106,7 @@ TEST_F(LawToolTest, StartsNodeWithTheScriptTheKeyAndInheritedStreams) {
 TEST_F(LawToolTest, WithoutTheKeyNothingIsAddedAndTheCodeIsPassedThrough) {
   for (std::string code : {"0", "7"}) {
     set_env("FAKE_NODE_EXIT", code);
-    auto run = run_child(program().string(), {"mcp", "law"}, "hi\n");
+    auto run = run_program(program(), {"mcp", "law"}, {.stdin_bytes = "hi\n"});
     EXPECT_EQ(run.code, std::stoi(code));
     EXPECT_EQ(record(), "arg=" + script().string() + "\noc unset\n");
     EXPECT_EQ(run.err, "law stderr\n");
@@ -126,7 +127,7 @@ TEST_F(LawToolTest, ARuntimeThatCannotStartIsReportedWithCode1) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.spoil();
-    auto run = run_child(program().string(), {"mcp", "law"});
+    auto run = run_program(program(), {"mcp", "law"});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, "법령 도구를 띄우지 못했습니다(" + node().string() + "): " + c.reason + "\n");
     EXPECT_EQ(run.out, "");

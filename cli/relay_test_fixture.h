@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/loopback_server.h"
 #include "testsupport/piped_child.h"
+#include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::cli::testing {
@@ -44,65 +46,39 @@ class ToolServer {
  public:
   // `routes` adds handlers of a test's own before the server starts.
   explicit ToolServer(std::function<void(httplib::Server&)> routes = {}) {
+    httplib::Server& http = loop_.server();
+    // Every pooled relay connection holds a server thread while it idles.
+    http.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    http.set_keep_alive_timeout(1);
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
-      Logged entry{req.method, req.path, "", req.body};
-      auto header = [&](const char* name) -> std::optional<std::string> {
-        if (!req.has_header(name)) return std::nullopt;
-        return req.get_header_value(name);
-      };
-      entry.content_type = header("Content-Type");
-      entry.accept = header("Accept");
-      entry.authorization = header("Authorization");
-      entry.session_id = header("Mcp-Session-Id");
-      json parsed = json::parse(req.body, nullptr, false);
-      if (parsed.is_object() && parsed.contains("method") && parsed["method"].is_string())
-        entry.rpc_method = parsed["method"];
-      Canned answer = answer_for(entry.rpc_method, parsed);
+      record(req);
+      Canned answer = answer_for(req.body);
       if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
-      {
-        std::lock_guard lock(mutex_);
-        log_.push_back(entry);
-      }
-      if (req.method == "DELETE") {
-        res.status = 200;
-        return;
-      }
+      if (req.method == "DELETE") return;
       res.status = answer.status;
       if (answer.session_id) res.set_header("mcp-session-id", *answer.session_id);
       if (answer.content_type) res.set_header("Content-Type", *answer.content_type);
       res.body = answer.body;
     };
-    // Every pooled relay connection holds a server thread while it idles.
-    server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
-    server_.set_keep_alive_timeout(1);
-    server_.Post("/mcp", handle);
-    server_.Delete("/mcp", handle);
-    if (routes) routes(server_);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~ToolServer() {
-    server_.stop();
-    thread_.join();
+    http.Post("/mcp", handle);
+    http.Delete("/mcp", handle);
+    if (routes) routes(http);
+    loop_.start();
   }
 
-  std::string url(const std::string& path = "/mcp") const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
-  int port() const { return port_; }
+  std::string url(const std::string& path = "/mcp") const { return loop_.url(path); }
 
   void on(const std::string& rpc_method, Canned answer) {
     std::lock_guard lock(mutex_);
     canned_[rpc_method] = std::move(answer);
   }
 
-  std::vector<Logged> log() {
+  std::vector<Logged> log() const {
     std::lock_guard lock(mutex_);
     return log_;
   }
   // Waits until `n` requests have been logged.
-  bool wait_for_log(std::size_t n) {
+  bool wait_for_log(std::size_t n) const {
     for (int i = 0; i < 2000; ++i) {
       if (log().size() >= n) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -111,24 +87,45 @@ class ToolServer {
   }
 
  private:
+  // Kept here rather than before routing: only the handler sees the body.
+  void record(const httplib::Request& req) {
+    Logged entry{req.method, req.path, rpc_method(json::parse(req.body, nullptr, false)), req.body};
+    auto header = [&](const char* name) -> std::optional<std::string> {
+      if (!req.has_header(name)) return std::nullopt;
+      return req.get_header_value(name);
+    };
+    entry.content_type = header("Content-Type");
+    entry.accept = header("Accept");
+    entry.authorization = header("Authorization");
+    entry.session_id = header("Mcp-Session-Id");
+    std::lock_guard lock(mutex_);
+    log_.push_back(std::move(entry));
+  }
+
+  static std::string rpc_method(const json& request) {
+    if (request.is_object() && request.contains("method") && request["method"].is_string())
+      return request["method"];
+    return "";
+  }
+
   // A canned answer, or an echo of the request as a result with the request's id.
-  Canned answer_for(const std::string& rpc_method, const json& request) {
+  Canned answer_for(const std::string& body) {
+    json request = json::parse(body, nullptr, false);
+    std::string method = rpc_method(request);
     {
       std::lock_guard lock(mutex_);
-      if (auto it = canned_.find(rpc_method); it != canned_.end()) return it->second;
+      if (auto it = canned_.find(method); it != canned_.end()) return it->second;
     }
     Canned echo;
     json reply = {{"jsonrpc", "2.0"},
                   {"id", request.is_object() && request.contains("id") ? request["id"] : json()},
-                  {"result", {{"method", rpc_method}}}};
+                  {"result", {{"method", method}}}};
     echo.body = reply.dump();
     return echo;
   }
 
-  httplib::Server server_;
-  int port_ = -1;
-  std::thread thread_;
-  std::mutex mutex_;
+  vellumar::testing::LoopbackServer loop_;
+  mutable std::mutex mutex_;
   std::map<std::string, Canned> canned_;
   std::vector<Logged> log_;
 };
@@ -157,15 +154,16 @@ class RelayTest : public vellumar::testing::TempHomeTest {
     std::string err;
   };
   Run relay(const std::string& url, const std::string& input) {
-    auto child = start_relay(url);
-    child->write(input);
-    Run run{child->wait(), {}, child->error_output()};
-    std::string out = child->rest_of_output();
-    for (std::size_t start = 0, nl; (nl = out.find('\n', start)) != std::string::npos;
+    auto run = vellumar::testing::run_program(
+        VELLUMAR_CLI_PATH, {"mcp", "remote", "pixellab"},
+        {.env = {{"VELLUMAR_TEST_REMOTE_URL", url}}, .stdin_bytes = input});
+    Run out{run.code, {}, run.err};
+    for (std::size_t start = 0, nl; (nl = run.out.find('\n', start)) != std::string::npos;
          start = nl + 1)
-      run.lines.push_back(out.substr(start, nl - start));
-    EXPECT_TRUE(out.empty() || out.back() == '\n') << "output ends mid-line: " << out;
-    return run;
+      out.lines.push_back(run.out.substr(start, nl - start));
+    EXPECT_TRUE(run.out.empty() || run.out.back() == '\n') << "output ends mid-line: " << run.out;
+    EXPECT_EQ(run.out.find('\r'), std::string::npos);
+    return out;
   }
 };
 

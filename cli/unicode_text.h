@@ -5,7 +5,7 @@
 namespace vellumar::cli {
 
 bool is_valid_utf8(std::string_view text);
-// Without leading and trailing Unicode white space. The text must be valid UTF-8.
+// Without leading and trailing Unicode white space.
 std::string_view trim_white_space(std::string_view text);
 std::string_view trim_start_white_space(std::string_view text);
 
