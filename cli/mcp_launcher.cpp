@@ -46,8 +46,7 @@ int run_remote(const std::vector<std::string>& words, const VaultRead& vault_get
   }
   RelayConfig config;
   if (auto token = vault_get("remote/" + std::string(module->id))) {
-    std::string_view t = is_valid_utf8(*token) ? trim_white_space(*token) : std::string_view(*token);
-    config.header.emplace("Authorization", "Bearer " + std::string(t));
+    config.header.emplace("Authorization", "Bearer " + std::string(trim_white_space(*token)));
   } else {
     say(fmt::format("{} 토큰이 보관소에 없습니다 — VELLUMAR 도구·설정에서 넣어 주세요", module->label));
   }
