@@ -39,7 +39,8 @@ int run_law(const std::filesystem::path& base, const VaultRead& vault_get) {
 }
 
 int run_remote(const std::vector<std::string>& words, const VaultRead& vault_get) {
-  const registry::ModuleSpec* module = words.size() >= 2 ? registry::module_by_id(words[1]) : nullptr;
+  const registry::ModuleSpec* module =
+      words.size() >= 2 ? registry::module_by_id(words[1]) : nullptr;
   if (!module || !module->remote_url) {
     say("mcp remote <pixellab>");
     return 2;
@@ -48,7 +49,8 @@ int run_remote(const std::vector<std::string>& words, const VaultRead& vault_get
   if (auto token = vault_get("remote/" + std::string(module->id))) {
     config.header.emplace("Authorization", "Bearer " + std::string(trim_white_space(*token)));
   } else {
-    say(fmt::format("{} 토큰이 보관소에 없습니다 — VELLUMAR 도구·설정에서 넣어 주세요", module->label));
+    say(fmt::format("{} 토큰이 보관소에 없습니다 — VELLUMAR 도구·설정에서 넣어 주세요",
+                    module->label));
   }
   config.url = remote_test_url(module->remote_url).value_or("");
   return relay_run(config);
@@ -81,8 +83,7 @@ int run_mcp(const std::vector<std::string>& words, const McpSurroundings& surrou
   if (!surroundings.program) return 2;
   std::filesystem::path folder = surroundings.program->parent_path();
   std::filesystem::path base = folder.parent_path();
-  if (folder.empty() || base.empty() || folder == *surroundings.program || base == folder)
-    return 2;
+  if (folder.empty() || base.empty() || folder == *surroundings.program || base == folder) return 2;
   if (words.empty() || (words[0] != "law" && words[0] != "remote")) {
     say("mcp law | mcp remote <이름>");
     return 2;

@@ -41,7 +41,8 @@ TEST(McpWords, WrongWordsGiveTheUsageOnStandardErrorAndCode2) {
 
 TEST(McpWords, WithoutItsOwnLocationTheLauncherEndsSilentlyWith2) {
   auto no_vault = [](const std::string&) { return std::optional<std::string>(); };
-  for (std::optional<fs::path> program : {std::optional<fs::path>(), std::optional<fs::path>("/vellumar-cli")}) {
+  for (std::optional<fs::path> program :
+       {std::optional<fs::path>(), std::optional<fs::path>("/vellumar-cli")}) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run_mcp({"law"}, McpSurroundings{program, no_vault}), 2);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -120,7 +121,8 @@ TEST_F(LawToolTest, ARuntimeThatCannotStartIsReportedWithCode1) {
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"not executable", [&] { fs::permissions(node(), fs::perms::owner_read | fs::perms::owner_write); },
+      {"not executable",
+       [&] { fs::permissions(node(), fs::perms::owner_read | fs::perms::owner_write); },
        "Permission denied"},
       {"missing", [&] { fs::remove(node()); }, "No such file or directory"},
   };
@@ -129,7 +131,8 @@ TEST_F(LawToolTest, ARuntimeThatCannotStartIsReportedWithCode1) {
     c.spoil();
     auto run = run_program(program(), {"mcp", "law"});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, "법령 도구를 띄우지 못했습니다(" + node().string() + "): " + c.reason + "\n");
+    EXPECT_EQ(run.err,
+              "법령 도구를 띄우지 못했습니다(" + node().string() + "): " + c.reason + "\n");
     EXPECT_EQ(run.out, "");
   }
 }
@@ -139,7 +142,8 @@ using RemoteTokenTest = testing::RelayTest;
 TEST_F(RemoteTokenTest, TheTokenIsTrimmedOfUnicodeWhiteSpace) {
   testing::ToolServer server;
   store_token("\xE3\x80\x80 tok en\xC2\xA0\r\n");
-  Run run = relay(server.url(), R"({"id":1,"method":"tools/list"})" "\n");
+  Run run = relay(server.url(), R"({"id":1,"method":"tools/list"})"
+                                "\n");
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(server.log().size(), 1u);

@@ -71,10 +71,10 @@ int relay_run(const RelayConfig& config, std::FILE* in, std::FILE* out) {
       relay_forward(http, config, session, output, *line);
       continue;
     }
-    auto worker = platform::SizedThread::start(
-        kForwardStack, [&http, &config, &session, &output, text = *line] {
-          relay_forward(http, config, session, output, text);
-        });
+    auto worker = platform::SizedThread::start(kForwardStack,
+                                               [&http, &config, &session, &output, text = *line] {
+                                                 relay_forward(http, config, session, output, text);
+                                               });
     if (worker) {
       running.push_back(std::move(*worker));
     } else {

@@ -7,8 +7,6 @@
 
 namespace vellumar::cli {
 
-bool line_is_utf8(std::string_view line) { return is_valid_utf8(line); }
-
 namespace {
 
 constexpr std::string_view kTokenRejected =

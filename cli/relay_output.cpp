@@ -32,8 +32,8 @@ void relay_error_reply(RelayOutput& out, const std::optional<std::string>& id,
                        std::string_view message) {
   if (!id) return;
   // Built as text so that the id goes back exactly as the agent wrote it.
-  std::string quoted = nlohmann::json(std::string(message)).dump(
-      -1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string quoted = nlohmann::json(std::string(message))
+                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   relay_write_message(out, "{\"jsonrpc\":\"2.0\",\"id\":" + *id +
                                ",\"error\":{\"code\":-32000,\"message\":" + quoted + "}}");
 }

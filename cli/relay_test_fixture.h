@@ -4,13 +4,13 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <set>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,8 +135,8 @@ class RelayTest : public vellumar::testing::TempHomeTest {
  protected:
   void SetUp() override {
     TempHomeTest::SetUp();
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY",
-                              "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+    for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
+                              "ALL_PROXY", "no_proxy", "NO_PROXY"})
       set_env(proxy, std::nullopt);
   }
   void store_token(const std::string& token) {

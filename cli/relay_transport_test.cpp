@@ -1,9 +1,8 @@
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "cli/relay_test_fixture.h"
 
@@ -113,8 +112,12 @@ TEST_F(RelayTest, RequestsThatGetNoAnswerNameTheFailureKind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Run run = relay(c.url, R"({"id":1,"method":"a"})" "\n" R"({"method":"notifications/b"})" "\n"
-                           R"({"id":"two","method":"c"})" "\n");
+    Run run = relay(c.url, R"({"id":1,"method":"a"})"
+                           "\n"
+                           R"({"method":"notifications/b"})"
+                           "\n"
+                           R"({"id":"two","method":"c"})"
+                           "\n");
     EXPECT_EQ(run.code, 0);
     std::multiset<std::string> got(run.lines.begin(), run.lines.end());
     EXPECT_EQ(got, (std::multiset<std::string>{reply_error("1", c.kind),
@@ -124,10 +127,15 @@ TEST_F(RelayTest, RequestsThatGetNoAnswerNameTheFailureKind) {
 
 TEST_F(RelayTest, HeadersGoInTheirOrderWithTheSessionIdLast) {
   const std::string body = R"({"id":1,"result":{}})";
-  RawServer server({"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nMcp-Session-Id: s-9\r\n"
-                    "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body});
+  RawServer server(
+      {"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nMcp-Session-Id: s-9\r\n"
+       "Content-Length: " +
+       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body});
   store_token("tok");
-  Run run = relay(server.url(), R"({"id":1,"method":"initialize"})" "\n" R"({"id":2,"method":"x"})" "\n");
+  Run run = relay(server.url(), R"({"id":1,"method":"initialize"})"
+                                "\n"
+                                R"({"id":2,"method":"x"})"
+                                "\n");
   EXPECT_EQ(run.code, 0);
   auto heads = server.heads();
   ASSERT_EQ(heads.size(), 3u);  // initialize, the call, the DELETE
@@ -166,13 +174,15 @@ TEST_F(RelayTest, AuthorizationDoesNotFollowARedirectToAnotherOrigin) {
     });
   });
   store_token("secret-token");
-  Run away = relay(home.url("/away"), R"({"id":1,"method":"tools/list"})" "\n");
+  Run away = relay(home.url("/away"), R"({"id":1,"method":"tools/list"})"
+                                      "\n");
   EXPECT_EQ(away.lines.size(), 1u);
   ASSERT_EQ(elsewhere.log().size(), 1u);
   EXPECT_FALSE(elsewhere.log()[0].authorization);
   EXPECT_EQ(elsewhere.log()[0].body, R"({"id":1,"method":"tools/list"})");
 
-  Run moved = relay(home.url("/moved"), R"({"id":1,"method":"tools/list"})" "\n");
+  Run moved = relay(home.url("/moved"), R"({"id":1,"method":"tools/list"})"
+                                        "\n");
   EXPECT_EQ(moved.lines.size(), 1u);
   ASSERT_EQ(home.log().size(), 1u);
   EXPECT_EQ(home.log()[0].authorization, "Bearer secret-token");
@@ -181,7 +191,8 @@ TEST_F(RelayTest, AuthorizationDoesNotFollowARedirectToAnotherOrigin) {
 TEST_F(RelayTest, ATokenWithALineBreakInsideIsNotSentAsHeaders) {
   ToolServer server;
   store_token("abc\r\nX-Injected: 1");
-  Run run = relay(server.url(), R"({"id":1,"method":"tools/list"})" "\n");
+  Run run = relay(server.url(), R"({"id":1,"method":"tools/list"})"
+                                "\n");
   EXPECT_EQ(run.code, 0);
   ASSERT_EQ(server.log().size(), 1u);
   EXPECT_FALSE(server.log()[0].authorization);

@@ -8,7 +8,8 @@ namespace {
 TEST(UnicodeText, ValidUtf8) {
   for (std::string ok : {"", "abc", "학교", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80"})
     EXPECT_TRUE(is_valid_utf8(ok)) << ok;
-  for (std::string bad : {"\xFF", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE3\x80"})
+  for (std::string bad :
+       {"\xFF", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE3\x80"})
     EXPECT_FALSE(is_valid_utf8(bad));
 }
 

@@ -25,7 +25,8 @@ class PipedChild {
   void write(std::string_view text);
   void close_input();
   // The next line of standard output; none when it did not come in time.
-  std::optional<std::string> read_line(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  std::optional<std::string> read_line(
+      std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Closes the input and waits (ending the child after `timeout`); the exit code, or 128 + the
   // signal number.
   int wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
