@@ -1,7 +1,5 @@
 #include "core/workspace/backup.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -14,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "core/workspace/text_utf8.h"
+#include "platform/this_process.h"
 
 namespace vellumar::workspace {
 namespace fs = std::filesystem;
@@ -159,7 +158,7 @@ Result<BackupSummary> backup_write(const std::optional<fs::path>& session, const
   }
   // Written under a temporary name and moved into place only when complete.
   fs::path tmp = zip_path;
-  tmp += fmt::format(".{}.tmp", ::getpid());
+  tmp += fmt::format(".{}.tmp", platform::this_process_id());
 
   Writer writer(archive_write_new());
   archive* a = writer.get();

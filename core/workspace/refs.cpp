@@ -1,7 +1,5 @@
 #include "core/workspace/refs.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -14,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/workspace/text_utf8.h"
+#include "platform/this_process.h"
 #include "platform/local_time.h"
 
 namespace vellumar::workspace {
@@ -237,7 +236,7 @@ std::optional<Store> load_refs(const fs::path& dir) {
 
 Result<void> save_refs(const fs::path& dir, const Store& store) {
   fs::path file = dir / kRefsFile;
-  fs::path tmp = dir / fmt::format("{}.{}.tmp", kRefsFile, ::getpid());
+  fs::path tmp = dir / fmt::format("{}.{}.tmp", kRefsFile, platform::this_process_id());
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return fail(std::error_code(errno, std::generic_category()).message());
