@@ -11,6 +11,7 @@
 #include <date/date.h>
 #include <nlohmann/json.hpp>
 
+#include "core/workspace/file_stamp.h"
 #include "core/workspace/text_utf8.h"
 #include "platform/this_process.h"
 #include "platform/local_time.h"
@@ -123,19 +124,13 @@ std::string store_text(const Store& store) {
   return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-// UTC now as "YYYYMMDD-HHMMSS", as in the program's other backup names.
-std::string stamp_now() {
-  return date::format("%Y%m%d-%H%M%S", date::floor<std::chrono::seconds>(
-                                           std::chrono::system_clock::now()));
-}
-
 // Moves a "refs.json" that does not read as a store aside, so the write cannot destroy it.
 Result<void> keep_damaged(const fs::path& file) {
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(file, ec))) return {};
   std::string text;
   if (read_bytes(file, text) && parse_store(text)) return {};
-  std::string base = file.string() + ".bad-" + stamp_now();
+  std::string base = file.string() + ".bad-" + file_stamp(std::chrono::system_clock::now());
   fs::path target = base;
   for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
     target = fmt::format("{}-{}", base, n);
