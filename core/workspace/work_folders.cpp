@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/workspace/config_target.h"
 #include "core/workspace/profile.h"
 #include "core/workspace/text_utf8.h"
 #include "platform/drives.h"
@@ -85,6 +86,14 @@ bool session_folder_foreign(const fs::path& root) {
   fs::directory_iterator it(session, ec);
   if (ec) return false;
   return it != fs::directory_iterator();
+}
+
+int default_edition(const KnownDirs& dirs) {
+  if (agent_present(ConfigTarget::ClaudeCode, dirs) || agent_present(ConfigTarget::ClaudeDesktop, dirs))
+    return 0;
+  if (agent_present(ConfigTarget::Antigravity, dirs)) return 1;
+  if (agent_present(ConfigTarget::Codex, dirs)) return 2;
+  return 0;
 }
 
 std::string_view edition_label(int edition) {

@@ -35,6 +35,10 @@ std::optional<std::filesystem::path> my_drive_dir_on(const std::vector<std::file
 // True when root's "00 업무 세션" exists, holds something, and was not made by the kit.
 bool session_folder_foreign(const std::filesystem::path& root);
 
+// The kit edition from the agents present: 0 (Claude) when Claude Code or the Claude desktop
+// is there, else 1 (Antigravity), else 2 (Codex), else 0.
+int default_edition(const KnownDirs& dirs);
+
 // "Claude", "Gemini" or "Gpt" for the kit editions 0, 1 and 2.
 std::string_view edition_label(int edition);
 

@@ -112,6 +112,16 @@ TEST_F(WorkFoldersTest, ForeignSessionFolder) {
   EXPECT_FALSE(session_folder_foreign(r));
 }
 
+TEST_F(WorkFoldersTest, DefaultEditionFollowsTheAgentsPresent) {
+  EXPECT_EQ(default_edition(dirs()), 0);
+  fs::create_directories(home() / ".codex");
+  EXPECT_EQ(default_edition(dirs()), 2);
+  fs::create_directories(home() / ".gemini");
+  EXPECT_EQ(default_edition(dirs()), 1);
+  fs::create_directories(roaming() / "Claude");  // the desktop app
+  EXPECT_EQ(default_edition(dirs()), 0);
+}
+
 TEST(EditionTest, Labels) {
   EXPECT_EQ(edition_label(0), "Claude");
   EXPECT_EQ(edition_label(1), "Gemini");
