@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
 #include <date/date.h>
 #include <nlohmann/json.hpp>
 
-#include "core/workspace/file_stamp.h"
+#include "core/workspace/file_replace.h"
 #include "core/workspace/text_utf8.h"
-#include "platform/this_process.h"
 #include "platform/local_time.h"
 
 namespace vellumar::workspace {
@@ -60,16 +57,6 @@ std::vector<Ref> builtin_refs() {
 }
 
 std::string trimmed(std::string_view s) { return std::string(trim_unicode(s)); }
-
-bool read_bytes(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  out = ss.str();
-  return true;
-}
 
 // A text member: missing reads as empty, any other type fails the read.
 bool text_member(const nlohmann::json& obj, const char* key, std::string& out) {
@@ -124,19 +111,13 @@ std::string store_text(const Store& store) {
   return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-// Moves a "refs.json" that does not read as a store aside, so the write cannot destroy it.
+// A "refs.json" that does not read as a store is kept aside, so the write cannot destroy it.
 Result<void> keep_damaged(const fs::path& file) {
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(file, ec))) return {};
   std::string text;
-  if (read_bytes(file, text) && parse_store(text)) return {};
-  std::string base = file.string() + ".bad-" + file_stamp(std::chrono::system_clock::now());
-  fs::path target = base;
-  for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
-    target = fmt::format("{}-{}", base, n);
-  fs::rename(file, target, ec);
-  if (ec) return fail(ec.message());
-  return {};
+  if (read_whole_file(file, text) && parse_store(text)) return {};
+  return set_aside_damaged(file);
 }
 
 // Local time as "%Y%m%d%H%M%S" and three digits of milliseconds.
@@ -225,37 +206,14 @@ Store default_refs() {
 
 std::optional<Store> load_refs(const fs::path& dir) {
   std::string text;
-  if (!read_bytes(dir / kRefsFile, text)) return std::nullopt;
+  if (!read_whole_file(dir / kRefsFile, text)) return std::nullopt;
   return parse_store(text);
 }
 
 Result<void> save_refs(const fs::path& dir, const Store& store) {
   fs::path file = dir / kRefsFile;
-  fs::path tmp = dir / fmt::format("{}.{}.tmp", kRefsFile, platform::this_process_id());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return fail(std::error_code(errno, std::generic_category()).message());
-    out << store_text(store);
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(tmp, ignored);
-      return fail(std::error_code(EIO, std::generic_category()).message());
-    }
-  }
-  if (auto kept = keep_damaged(file); !kept) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    return kept;
-  }
-  std::error_code ec;
-  fs::rename(tmp, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    return fail(ec.message());
-  }
-  return {};
+  TRY(keep_damaged(file));
+  return replace_file(file, store_text(store));
 }
 
 std::vector<Ref> list_refs(const fs::path& dir) {

@@ -1,14 +1,12 @@
 #include "core/workspace/school_info.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "core/workspace/file_replace.h"
 #include "core/workspace/text_utf8.h"
 #include "core/workspace/work_folders.h"
-#include "platform/this_process.h"
 
 namespace vellumar::workspace {
 namespace fs = std::filesystem;
@@ -181,38 +179,6 @@ void add_neis_section(std::string& text, std::string_view eol) {
   text += neis_section(eol);
 }
 
-bool read_text(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return !in.bad();
-}
-
-Result<void> write_text(const fs::path& file, const std::string& text) {
-  fs::path tmp = file;
-  tmp += fmt::format(".{}.tmp", platform::this_process_id());
-  std::error_code ec;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return fail(std::error_code(errno, std::generic_category()).message());
-    out << text;
-    out.close();
-    if (!out) {
-      fs::remove(tmp, ec);
-      return fail(std::error_code(EIO, std::generic_category()).message());
-    }
-  }
-  fs::rename(tmp, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    return fail(ec.message());
-  }
-  return {};
-}
-
 }  // namespace
 
 FilledText fill_md_table(std::string_view text, const std::vector<FillPair>& pairs,
@@ -251,7 +217,7 @@ Result<std::vector<std::string>> school_info_write(const Me& me, const std::opti
   fs::path file = root / kSessionFolder / kCommonFolder / kSchoolInfoFile;
   std::string original;
   // The document is made only by the kit; without it there is nothing to fill.
-  if (!read_text(file, original)) return std::vector<std::string>{};
+  if (!read_whole_file(file, original)) return std::vector<std::string>{};
   std::string_view eol = original.find("\r\n") != std::string::npos ? "\r\n" : "\n";
 
   FilledText doc = fill_md_table(original, teacher_pairs(me), kTeacherSource);
@@ -267,7 +233,7 @@ Result<std::vector<std::string>> school_info_write(const Me& me, const std::opti
     add_neis_section(text, eol);
     filled.emplace_back("나이스에서 채울 칸 안내");
   }
-  if (text != original) TRY(write_text(file, text));
+  if (text != original) TRY(replace_file(file, text));
   return filled;
 }
 

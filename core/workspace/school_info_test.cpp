@@ -1,12 +1,13 @@
 #include "core/workspace/school_info.h"
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "core/workspace/office_sites.h"
-#include "platform/this_process.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::workspace {
@@ -141,12 +142,11 @@ TEST_F(SchoolInfoTest, TelephoneAndOfficeJoinOnlyWhatIsThere) {
 }
 
 TEST_F(SchoolInfoTest, FailedWriteIsReportedAndTheDocumentKept) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   lay_kit("| 이름 |  |  |\n");
-  // A folder where the temporary file would go makes the write fail.
-  fs::path blocker = doc();
-  blocker += "." + std::to_string(platform::this_process_id()) + ".tmp";
-  fs::create_directories(blocker);
+  fs::permissions(doc().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
   auto r = school_info_write(teacher(), std::nullopt);
+  fs::permissions(doc().parent_path(), fs::perms::owner_all);
   ASSERT_FALSE(r);
   EXPECT_FALSE(r.error().empty());
   EXPECT_EQ(read_file(doc()), "| 이름 |  |  |\n");
