@@ -188,6 +188,19 @@ TEST_F(WorkspaceCommandsTest, DbUploadAndRemove) {
   for (const auto& r : parsed) EXPECT_NE(r["name"], "주간 보고");
 }
 
+TEST_F(WorkspaceCommandsTest, DbRemoveOnADamagedListKeepsTheDamagedBytes) {
+  const std::string damaged = "{\"items\": [{\"id\": \"mine\", \"name\": \"내 자료\"";
+  write_file(data() / "refs.json", damaged);
+  auto run = cli({"db", "remove", "--id", "default-3"});
+  EXPECT_EQ(run.out, "지움\n");
+  EXPECT_EQ(run.code, 0);
+  int kept = 0;
+  for (const auto& e : fs::directory_iterator(data()))
+    if (e.path().filename().string().starts_with("refs.json.bad-")) kept += read_file(e.path()) == damaged;
+  EXPECT_EQ(kept, 1);
+  EXPECT_THAT(cli({"db"}).out, Not(HasSubstr("(id default-3)")));
+}
+
 TEST_F(WorkspaceCommandsTest, DbOpenChecksBeforeHandingOver) {
   fs::path bin = root() / "bin", log = root() / "opened.txt";
   write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$OPEN_LOG\"\n");
