@@ -2,27 +2,67 @@
 
 namespace vellumar::workspace {
 
-// Length of the well-formed sequence at `i`, or 0 when it is not one.
-static size_t sequence_at(std::string_view s, size_t i) {
-  auto c = static_cast<unsigned char>(s[i]);
-  size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-  if (len == 0 || i + len > s.size()) return 0;
-  unsigned cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
-  for (size_t k = 1; k < len; ++k) {
-    auto cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (cc & 0x3Fu);
+char32_t utf8_next(std::string_view text, std::size_t& pos) {
+  const auto b0 = static_cast<unsigned char>(text[pos]);
+  int extra;
+  char32_t c;
+  char32_t min;
+  if (b0 < 0x80) {
+    ++pos;
+    return b0;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    extra = 1, c = b0 & 0x1F, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    extra = 2, c = b0 & 0x0F, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    extra = 3, c = b0 & 0x07, min = 0x10000;
+  } else {
+    ++pos;
+    return U'\uFFFD';
   }
-  static constexpr unsigned kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
+  if (pos + static_cast<std::size_t>(extra) >= text.size()) {
+    ++pos;
+    return U'\uFFFD';
+  }
+  for (int k = 1; k <= extra; ++k) {
+    const auto b = static_cast<unsigned char>(text[pos + k]);
+    if ((b & 0xC0) != 0x80) {
+      ++pos;
+      return U'\uFFFD';
+    }
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++pos;
+    return U'\uFFFD';
+  }
+  pos += static_cast<std::size_t>(extra) + 1;
+  return c;
+}
+
+std::size_t utf8_length(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++n) utf8_next(text, pos);
+  return n;
+}
+
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+bool is_unicode_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// A decoded U+FFFD is an invalid byte unless the text really spells U+FFFD there.
+static bool replaced_at(std::string_view text, std::size_t start, char32_t c) {
+  return c == U'\uFFFD' && text.substr(start, 3) != "\xEF\xBF\xBD";
 }
 
 bool is_valid_utf8(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size();) {
-    size_t len = sequence_at(bytes, i);
-    if (len == 0) return false;
-    i += len;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    std::size_t start = pos;
+    if (replaced_at(bytes, start, utf8_next(bytes, pos))) return false;
   }
   return true;
 }
@@ -30,15 +70,10 @@ bool is_valid_utf8(std::string_view bytes) {
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size();) {
-    size_t len = sequence_at(bytes, i);
-    if (len == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(bytes.substr(i, len));
-      i += len;
-    }
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    std::size_t start = pos;
+    if (replaced_at(bytes, start, utf8_next(bytes, pos))) out += "\xEF\xBF\xBD";
+    else out.append(bytes.substr(start, pos - start));
   }
   return out;
 }
