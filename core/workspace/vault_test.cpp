@@ -67,6 +67,8 @@ TEST_F(VaultTest, BlobThatIsNotUtf8ReadsAsNone) {
   EXPECT_EQ(vault_get("ical/lone"), std::nullopt);
   write_file(vault() / "ical" / "surrogate", "\xED\xA0\x80");
   EXPECT_EQ(vault_get("ical/surrogate"), std::nullopt);
+  ASSERT_TRUE(vault_set("ical/replacement", "a\xEF\xBF\xBD" "b"));
+  EXPECT_EQ(vault_get("ical/replacement"), "a\xEF\xBF\xBD" "b") << "a real U+FFFD is valid text";
 }
 
 TEST_F(VaultTest, WriteFailureGivesTheSystemText) {
