@@ -1,11 +1,15 @@
 #include "core/workspace/vault.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/credentials.h"
+#include "platform/process.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::workspace {
@@ -122,6 +126,41 @@ TEST_F(VaultTest, StoreWithoutASecretServiceFailsQuicklyWithTheErrorCode) {
     ASSERT_FALSE(del);
     EXPECT_EQ(del.error(), "지우지 못했습니다(오류 1312)");
   }
+}
+
+TEST_F(VaultTest, SessionBusWithoutASecretServiceIsNotWaitedFor) {
+  if (!fs::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "no dbus-daemon to start a private session bus";
+  std::mutex m;
+  std::condition_variable cv;
+  std::string address;
+  platform::ProcessSpec spec;
+  spec.program = "/usr/bin/dbus-daemon";
+  spec.args = {"--session", "--nofork", "--print-address"};
+  spec.on_stdout_line = [&](std::string_view line) {
+    std::lock_guard hold(m);
+    if (address.empty()) address = std::string(line);
+    cv.notify_all();
+  };
+  auto bus = platform::Child::spawn(std::move(spec));
+  ASSERT_TRUE(bus) << bus.error();
+  {
+    std::unique_lock hold(m);
+    ASSERT_TRUE(cv.wait_for(hold, std::chrono::seconds(10), [&] { return !address.empty(); }));
+  }
+  set_env("VELLUMAR_TEST_VAULT", std::nullopt);
+  set_env("DBUS_SESSION_BUS_ADDRESS", address);
+  auto began = std::chrono::steady_clock::now();
+  if (platform::credential_store_available()) {
+    bus->kill_tree();
+    GTEST_SKIP() << "a Secret Service can be activated on a private bus here";
+  }
+  auto set = vault_set("law-oc", "v");
+  ASSERT_FALSE(set);
+  EXPECT_EQ(set.error(), "자격 증명 보관소에 쓰지 못했습니다(오류 1312)");
+  EXPECT_EQ(vault_get("law-oc"), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+  bus->kill_tree();
+  bus->wait(std::chrono::seconds(5));
 }
 
 TEST_F(VaultTest, StoreModeRoundTripsThroughTheSecretService) {
