@@ -44,6 +44,10 @@ TEST_F(VaultTest, TestModeKeepsValuesAsFilesInTheFolder) {
   EXPECT_FALSE(vault_has("law-oc"));
   EXPECT_TRUE(vault_delete("law-oc")) << "deleting a missing key succeeds";
   EXPECT_TRUE(vault_delete("never/stored"));
+
+  ASSERT_TRUE(vault_set("google/token", "{}"));
+  EXPECT_EQ(vault_get("google"), std::nullopt) << "a folder is no entry";
+  EXPECT_FALSE(vault_has("google"));
 }
 
 TEST_F(VaultTest, EmptyValueIsStoredButCountsAsAbsent) {
