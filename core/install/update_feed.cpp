@@ -60,7 +60,7 @@ Result<HttpClient> feed_agent() {
   return client;
 }
 
-Result<Latest> latest_parse(std::string_view body) {
+Result<Latest> latest_read(std::string_view body) {
   static const std::vector<registry::RecordShape> shapes = {
       {{}, {"version", "url", "sha256", "size", "notes"}}};
   json doc = TRY(registry::parse_records(body, shapes));
