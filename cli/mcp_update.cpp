@@ -10,7 +10,7 @@
 #include "core/install/npm_install.h"
 #include "core/install/tools_feed.h"
 #include "core/install/update_feed.h"
-#include "core/registry/tool_status.h"
+#include "core/registry/tools.h"
 
 namespace vellumar::cli {
 using install::OutcomeKind;

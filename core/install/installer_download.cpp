@@ -8,7 +8,7 @@
 
 #include "core/install/digest.h"
 #include "core/install/text_case.h"
-#include "core/registry/tool_status.h"
+#include "core/registry/tools.h"
 #include "core/workspace/version_parse.h"
 
 namespace vellumar::install {
