@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "cli/relay.h"
-#include "cli/unicode_text.h"
 #include "core/registry/catalogue.h"
+#include "core/workspace/text_utf8.h"
 #include "core/workspace/vault.h"
 #include "platform/env.h"
 #include "platform/process.h"
@@ -47,7 +47,8 @@ int run_remote(const std::vector<std::string>& words, const VaultRead& vault_get
   }
   RelayConfig config;
   if (auto token = vault_get("remote/" + std::string(module->id))) {
-    config.header.emplace("Authorization", "Bearer " + std::string(trim_white_space(*token)));
+    config.header.emplace("Authorization",
+                          "Bearer " + std::string(workspace::trim_unicode(*token)));
   } else {
     say(fmt::format("{} 토큰이 보관소에 없습니다 — VELLUMAR 도구·설정에서 넣어 주세요",
                     module->label));
@@ -69,7 +70,7 @@ std::filesystem::path law_node_program(const std::filesystem::path& base) {
 std::optional<std::string> remote_test_url(std::optional<std::string_view> address) {
   if (platform::get_env("VELLUMAR_TEST_VAULT")) {
     auto url = platform::get_env("VELLUMAR_TEST_REMOTE_URL");
-    if (url && is_valid_utf8(*url)) return url;
+    if (url && workspace::is_valid_utf8(*url)) return url;
   }
   if (!address) return std::nullopt;
   return std::string(*address);

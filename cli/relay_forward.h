@@ -7,7 +7,7 @@
 #include "cli/relay.h"
 #include "cli/relay_client.h"
 #include "cli/relay_output.h"
-#include "cli/unicode_text.h"
+#include "core/workspace/text_utf8.h"
 
 namespace vellumar::cli {
 
@@ -72,7 +72,7 @@ class LineSplitter {
 
 template <class F>
 bool LineSplitter::take(std::string_view line, F& on_line) {
-  if (!is_valid_utf8(line)) {
+  if (!workspace::is_valid_utf8(line)) {
     ended_ = true;
     pending_.clear();
     return false;

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/compact_json.h"
-#include "cli/unicode_text.h"
+#include "core/workspace/text_utf8.h"
 
 namespace vellumar::cli {
 
@@ -17,7 +17,7 @@ void RelayOutput::write_line(std::string_view line) {
 void relay_write_message(RelayOutput& out, std::string_view compact) { out.write_line(compact); }
 
 void relay_emit(RelayOutput& out, std::string_view text) {
-  text = trim_white_space(text);
+  text = workspace::trim_unicode(text);
   if (text.empty()) return;
   auto value = compact_json(text);
   if (!value) return;
