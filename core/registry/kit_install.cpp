@@ -4,6 +4,11 @@
 
 #include "core/registry/kit_digest.h"
 #include "core/registry/kit_files.h"
+#include "core/workspace/date_ymd.h"
+#include "core/workspace/file_stamp.h"
+
+#include <chrono>
+#include <ctime>
 
 namespace vellumar::registry {
 namespace fs = std::filesystem;
@@ -77,6 +82,42 @@ Result<KitResult> kit_update_with(const fs::path& bundle, int variant, const fs:
   if (variant == 0 && !count_only)
     result.skills = TRY(place_skill(bundle / "kit" / "skills", home));
   return result;
+}
+
+KitContext kit_context_now() {
+  KitContext context;
+  auto now = std::chrono::system_clock::now();
+  context.stamp = workspace::file_stamp(now);
+  std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  context.today = workspace::date_ymd(std::chrono::year_month_day(
+      std::chrono::year(local.tm_year + 1900), std::chrono::month(local.tm_mon + 1),
+      std::chrono::day(local.tm_mday)));
+  return context;
+}
+
+// The office's addresses as placeholders; an office without checked addresses is flagged.
+static KitContext context_for(const std::optional<std::string>& office_code) {
+  KitContext context = kit_context_now();
+  if (office_code) {
+    context.extra = office_placeholders(*office_code);
+    context.region_unchecked = context.extra.empty();
+  }
+  return context;
+}
+
+Result<KitResult> kit_install(const fs::path& bundle, int variant, const fs::path& kit_root,
+                              const fs::path& home, const fs::path& roaming,
+                              const std::optional<std::string>& office_code) {
+  return kit_install_with(bundle, variant, kit_root, home, roaming, context_for(office_code));
+}
+
+Result<KitResult> kit_update(const fs::path& bundle, int variant, const fs::path& kit_root,
+                             const fs::path& home, const std::optional<std::string>& office_code,
+                             bool add_missing, bool count_only) {
+  return kit_update_with(bundle, variant, kit_root, home, context_for(office_code), add_missing,
+                         count_only);
 }
 
 }  // namespace vellumar::registry

@@ -64,4 +64,20 @@ std::string kit_version_note(int variant, const std::string& today);
                                                 const KitContext& context, bool add_missing,
                                                 bool count_only);
 
+// The context of a run now: no office pairs yet, the current UTC stamp and today's local date.
+KitContext kit_context_now();
+
+// `kit_install_with` / `kit_update_with` with the office's address pairs (`office_sites`)
+// when an office code is given, and the clock.
+[[nodiscard]] Result<KitResult> kit_install(const std::filesystem::path& bundle, int variant,
+                                            const std::filesystem::path& kit_root,
+                                            const std::filesystem::path& home,
+                                            const std::filesystem::path& roaming,
+                                            const std::optional<std::string>& office_code);
+[[nodiscard]] Result<KitResult> kit_update(const std::filesystem::path& bundle, int variant,
+                                           const std::filesystem::path& kit_root,
+                                           const std::filesystem::path& home,
+                                           const std::optional<std::string>& office_code,
+                                           bool add_missing, bool count_only);
+
 }  // namespace vellumar::registry

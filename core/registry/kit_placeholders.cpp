@@ -11,6 +11,12 @@ Placeholders kit_placeholders(const std::filesystem::path& session,
   return out;
 }
 
+Placeholders office_placeholders(const std::string& office_code) {
+  // Until the built-in office table is linked here, no office has checked addresses.
+  (void)office_code;
+  return {};
+}
+
 std::string fill_placeholders(const Placeholders& placeholders, std::string text) {
   for (const auto& [key, value] : placeholders) text = replace_all(text, key, value);
   return text;

@@ -18,6 +18,10 @@ inline constexpr const char* kRootKey = "{자료 폴더}";
 Placeholders kit_placeholders(const std::filesystem::path& session,
                               const std::filesystem::path& kit_root, const Placeholders& extra);
 
+// The education office's addresses as ("{label}", address) pairs, in the office table's order;
+// empty for an office without checked addresses.
+Placeholders office_placeholders(const std::string& office_code);
+
 // Every occurrence of each key replaced by its value, pair by pair in order.
 std::string fill_placeholders(const Placeholders& placeholders, std::string text);
 
