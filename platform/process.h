@@ -1,0 +1,130 @@
+#pragma once
+// Child processes: argv arrays (never a shell), an explicit or inherited environment, piped
+// standard streams read on threads, a time limit and a kill of the whole process tree.
+//
+// Every child starts in a process group of its own, so that `kill_tree` also ends the
+// grandchildren it started (the stand-in for killing a Windows process tree).
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace vellumar::platform {
+
+// Environment entries in order; names compare exactly.
+using EnvList = std::vector<std::pair<std::string, std::string>>;
+
+// The entries whose name `keep` accepts, in their order.
+EnvList env_filter(const EnvList& env, const std::function<bool(const std::string& name)>& keep);
+// Sets `name` to `value`, replacing an existing entry in place or appending a new one.
+void env_set(EnvList& env, const std::string& name, std::string value);
+// Removes every entry called `name`.
+void env_remove(EnvList& env, const std::string& name);
+// The value of `name` in the list, or none.
+std::optional<std::string> env_get(const EnvList& env, const std::string& name);
+
+// Where a standard stream of the child goes.
+enum class Stdio {
+  Null,     // /dev/null
+  Pipe,     // a pipe to this process
+  Inherit,  // this process's own stream
+};
+
+// Called with each line (without its "\n" and a "\r" before it) on the stream's reader thread.
+// Lines are raw bytes: they need not be valid UTF-8.
+using LineSink = std::function<void(std::string_view line)>;
+
+struct ProcessSpec {
+  // A path, or a bare name looked up in the PATH of the child's environment.
+  std::filesystem::path program;
+  std::vector<std::string> args;  // after the program name
+  // The child's whole environment; none inherits this process's environment.
+  std::optional<EnvList> env;
+  std::optional<std::filesystem::path> cwd;
+
+  Stdio stdin_mode = Stdio::Null;
+  // With a piped stdin: bytes written right after the start, on a thread of their own; stdin is
+  // closed after them unless `keep_stdin_open` (then the caller writes and closes it).
+  std::string stdin_bytes;
+  bool keep_stdin_open = false;
+
+  Stdio stdout_mode = Stdio::Pipe;
+  Stdio stderr_mode = Stdio::Pipe;
+  // With a piped stream: a sink receives its lines as they come; without a sink the bytes are
+  // collected and handed out by `take_stdout` / `take_stderr`.
+  LineSink on_stdout_line;
+  LineSink on_stderr_line;
+};
+
+struct ExitStatus {
+  int code = 0;            // the exit code, or 128 + the signal number
+  int signal = 0;          // the signal that ended the child, 0 when it exited by itself
+  bool success() const { return signal == 0 && code == 0; }
+};
+
+class Child {
+ public:
+  // Starts the child. A child that cannot start (missing program, no permission, missing
+  // working folder) gives the system's description of the failure.
+  [[nodiscard]] static Result<Child> spawn(ProcessSpec spec);
+
+  Child(Child&&) noexcept;
+  Child& operator=(Child&&) noexcept;
+  // A child still running is ended with its tree and reaped; use `detach` to let it run on.
+  ~Child();
+
+  int pid() const;
+
+  // Writes to a piped stdin that was kept open; fails once stdin is closed or the child has
+  // stopped reading.
+  [[nodiscard]] Result<void> write_stdin(std::string_view bytes);
+  void close_stdin();
+
+  // Waits until the child has ended and its piped output is read to the end. None when the
+  // limit passed first; the child then keeps running (call `kill_tree`, then wait again).
+  std::optional<ExitStatus> wait(std::optional<std::chrono::milliseconds> limit = std::nullopt);
+
+  // Ends the child and every process of its group at once (SIGKILL). Safe from any thread,
+  // also while another thread waits.
+  void kill_tree();
+
+  // Stops reading the piped output even if some process still holds it open (a grandchild that
+  // left the group); lines not yet read are lost.
+  void stop_reading();
+
+  // The collected bytes of a piped stream without a sink (complete after `wait`).
+  std::string take_stdout();
+  std::string take_stderr();
+
+  // Lets the child run on; it is reaped in the background when it ends.
+  void detach();
+
+  struct State;
+
+ private:
+  explicit Child(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// Ends the process group led by `pid` (every child started here leads its own group).
+void kill_process_tree(int pid);
+
+struct Captured {
+  ExitStatus status;
+  bool timed_out = false;  // the limit passed and the tree was ended
+  std::string out;
+  std::string err;
+};
+
+// Runs the child to its end with piped output collected, ending its tree when `time_limit`
+// passes. Only a start failure is an error.
+[[nodiscard]] Result<Captured> run_capture(ProcessSpec spec, std::chrono::milliseconds time_limit);
+
+}  // namespace vellumar::platform

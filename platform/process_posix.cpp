@@ -1,0 +1,432 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/env.h"
+
+extern char** environ;
+
+namespace vellumar::platform {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+EnvList env_filter(const EnvList& env, const std::function<bool(const std::string&)>& keep) {
+  EnvList out;
+  for (const auto& entry : env)
+    if (keep(entry.first)) out.push_back(entry);
+  return out;
+}
+
+void env_set(EnvList& env, const std::string& name, std::string value) {
+  for (auto& [n, v] : env) {
+    if (n == name) {
+      v = std::move(value);
+      return;
+    }
+  }
+  env.emplace_back(name, std::move(value));
+}
+
+void env_remove(EnvList& env, const std::string& name) {
+  std::erase_if(env, [&](const auto& e) { return e.first == name; });
+}
+
+std::optional<std::string> env_get(const EnvList& env, const std::string& name) {
+  for (const auto& [n, v] : env)
+    if (n == name) return v;
+  return std::nullopt;
+}
+
+namespace {
+
+std::string system_message(int err) { return std::system_category().message(err); }
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// Writing into a pipe whose reader has gone must give EPIPE, not end this process.
+void ignore_sigpipe_once() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction old {};
+    if (::sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+      ::signal(SIGPIPE, SIG_IGN);
+  });
+}
+
+bool is_executable_file(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+}
+
+// A bare program name is looked up in the PATH the child will see, as the shell would.
+Result<fs::path> resolve_program(const fs::path& program, const std::optional<EnvList>& env) {
+  const std::string text = program.string();
+  if (text.empty()) return fail(system_message(ENOENT));
+  if (text.find('/') != std::string::npos) return program;
+  std::optional<std::string> path = env ? env_get(*env, "PATH") : get_env("PATH");
+  if (!path) path = "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= path->size()) {
+    size_t end = path->find(':', start);
+    if (end == std::string::npos) end = path->size();
+    std::string dir = path->substr(start, end - start);
+    fs::path candidate = fs::path(dir.empty() ? "." : dir) / text;
+    if (is_executable_file(candidate)) return candidate;
+    start = end + 1;
+  }
+  return fail(system_message(ENOENT));
+}
+
+// Writes all bytes to a non-blocking fd, giving up when `wake_fd` becomes readable.
+Result<void> write_all(int fd, int wake_fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return fail(system_message(errno));
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {wake_fd, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return fail(system_message(errno));
+    if (fds[1].revents) return fail(system_message(ECANCELED));
+  }
+  return {};
+}
+
+struct Pipe {
+  int r = -1, w = -1;
+  ~Pipe() {
+    close_fd(r);
+    close_fd(w);
+  }
+};
+
+Result<void> open_pipe(Pipe& p) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return fail(system_message(errno));
+  p.r = fds[0];
+  p.w = fds[1];
+  return {};
+}
+
+}  // namespace
+
+struct Child::State {
+  pid_t pid = -1;
+
+  std::mutex mu;  // guards reaped/status and the kill against reaping
+  bool reaped = false;
+  ExitStatus status;
+
+  std::mutex stdin_mu;
+  int stdin_fd = -1;
+  int wake_r = -1, wake_w = -1;
+
+  std::mutex out_mu;
+  std::string out, err;
+
+  std::mutex done_mu;
+  std::condition_variable done_cv;
+  int readers_running = 0;
+
+  std::thread out_reader, err_reader, stdin_writer;
+
+  ~State() {
+    for (auto* t : {&out_reader, &err_reader, &stdin_writer})
+      if (t->joinable()) t->join();
+    close_fd(stdin_fd);
+    close_fd(wake_r);
+    close_fd(wake_w);
+  }
+
+  void read_stream(int fd, const LineSink& sink, std::string* collected) {
+    std::string pending;
+    char buf[65536];
+    for (;;) {
+      pollfd fds[2] = {{fd, POLLIN, 0}, {wake_r, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (fds[1].revents) break;
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) break;
+      if (!sink) {
+        std::lock_guard lock(out_mu);
+        collected->append(buf, static_cast<size_t>(n));
+        continue;
+      }
+      pending.append(buf, static_cast<size_t>(n));
+      size_t start = 0;
+      for (size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
+        std::string_view line(pending.data() + start, nl - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        sink(line);
+      }
+      pending.erase(0, start);
+    }
+    if (sink && !pending.empty()) {
+      std::string_view line(pending);
+      if (line.back() == '\r') line.remove_suffix(1);
+      sink(line);
+    }
+    ::close(fd);
+    std::lock_guard lock(done_mu);
+    --readers_running;
+    done_cv.notify_all();
+  }
+
+  // Reaps the child if it has ended; true once reaped.
+  bool try_reap() {
+    std::lock_guard lock(mu);
+    if (reaped) return true;
+    int st = 0;
+    pid_t r = ::waitpid(pid, &st, WNOHANG);
+    if (r == 0) return false;
+    if (r < 0 && errno == EINTR) return false;
+    reaped = true;
+    if (r > 0 && WIFEXITED(st)) {
+      status = {WEXITSTATUS(st), 0};
+    } else if (r > 0 && WIFSIGNALED(st)) {
+      status = {128 + WTERMSIG(st), WTERMSIG(st)};
+    } else {
+      status = {255, 0};
+    }
+    return true;
+  }
+};
+
+Child::Child(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Child::Child(Child&&) noexcept = default;
+Child& Child::operator=(Child&& other) noexcept {
+  if (this != &other) {
+    Child dying(std::move(*this));
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+Child::~Child() {
+  if (!state_) return;
+  bool running;
+  {
+    std::lock_guard lock(state_->done_mu);
+    running = state_->readers_running > 0;
+  }
+  if (running || !state_->try_reap()) kill_tree();
+  // Also frees a stdin writer blocked on a pipe that some stray process still holds.
+  stop_reading();
+  wait();
+}
+
+Result<Child> Child::spawn(ProcessSpec spec) {
+  ignore_sigpipe_once();
+  fs::path program = TRY(resolve_program(spec.program, spec.env));
+
+  auto state = std::make_unique<State>();
+  Pipe in, out, err, wake;
+  TRY(open_pipe(wake));
+  if (spec.stdin_mode == Stdio::Pipe) TRY(open_pipe(in));
+  if (spec.stdout_mode == Stdio::Pipe) TRY(open_pipe(out));
+  if (spec.stderr_mode == Stdio::Pipe) TRY(open_pipe(err));
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  auto connect = [&](Stdio mode, int pipe_end, int target, int null_flags) {
+    if (mode == Stdio::Pipe) posix_spawn_file_actions_adddup2(&actions, pipe_end, target);
+    else if (mode == Stdio::Null)
+      posix_spawn_file_actions_addopen(&actions, target, "/dev/null", null_flags, 0);
+  };
+  connect(spec.stdin_mode, in.r, 0, O_RDONLY);
+  connect(spec.stdout_mode, out.w, 1, O_WRONLY);
+  connect(spec.stderr_mode, err.w, 2, O_WRONLY);
+  // Descriptors that other threads open without close-on-exec must not leak into the child.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  std::string cwd = spec.cwd ? spec.cwd->string() : std::string();
+  if (spec.cwd) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                      POSIX_SPAWN_SETSIGDEF);
+
+  std::string argv0 = spec.program.string();
+  std::vector<char*> argv;
+  argv.push_back(argv0.data());
+  for (auto& a : spec.args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> env_text;
+  std::vector<char*> envp;
+  if (spec.env) {
+    for (const auto& [n, v] : *spec.env) env_text.push_back(n + "=" + v);
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(),
+                         spec.env ? envp.data() : environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) return fail(system_message(rc));
+
+  State& s = *state;
+  s.pid = pid;
+  std::swap(s.wake_r, wake.r);
+  std::swap(s.wake_w, wake.w);
+  close_fd(in.r);
+  close_fd(out.w);
+  close_fd(err.w);
+
+  auto start_reader = [&s](Pipe& p, std::thread& reader, LineSink sink, std::string* into) {
+    if (p.r < 0) return;
+    {
+      std::lock_guard lock(s.done_mu);
+      s.readers_running++;
+    }
+    reader = std::thread([&s, fd = std::exchange(p.r, -1), sink = std::move(sink), into] {
+      s.read_stream(fd, sink, into);
+    });
+  };
+  start_reader(out, s.out_reader, std::move(spec.on_stdout_line), &s.out);
+  start_reader(err, s.err_reader, std::move(spec.on_stderr_line), &s.err);
+  if (in.w >= 0) {
+    s.stdin_fd = std::exchange(in.w, -1);
+    ::fcntl(s.stdin_fd, F_SETFL, ::fcntl(s.stdin_fd, F_GETFL) | O_NONBLOCK);
+    if (!spec.stdin_bytes.empty() || !spec.keep_stdin_open) {
+      // The writer owns the stdin pipe while it runs; later writes join it first, so they
+      // follow its bytes.
+      s.stdin_writer = std::thread(
+          [&s, bytes = std::move(spec.stdin_bytes), keep = spec.keep_stdin_open] {
+            if (!write_all(s.stdin_fd, s.wake_r, bytes) || !keep) close_fd(s.stdin_fd);
+          });
+    }
+  }
+  return Child(std::move(state));
+}
+
+int Child::pid() const { return state_ ? state_->pid : -1; }
+
+Result<void> Child::write_stdin(std::string_view bytes) {
+  std::lock_guard lock(state_->stdin_mu);
+  if (state_->stdin_writer.joinable()) state_->stdin_writer.join();
+  if (state_->stdin_fd < 0) return fail(system_message(EPIPE));
+  auto r = write_all(state_->stdin_fd, state_->wake_r, bytes);
+  if (!r) close_fd(state_->stdin_fd);
+  return r;
+}
+
+void Child::close_stdin() {
+  std::lock_guard lock(state_->stdin_mu);
+  if (state_->stdin_writer.joinable()) state_->stdin_writer.join();
+  close_fd(state_->stdin_fd);
+}
+
+std::optional<ExitStatus> Child::wait(std::optional<std::chrono::milliseconds> limit) {
+  State& s = *state_;
+  std::optional<Clock::time_point> deadline;
+  if (limit) deadline = Clock::now() + *limit;
+  auto sleep_for = std::chrono::milliseconds(1);
+  while (!s.try_reap()) {
+    if (deadline && Clock::now() >= *deadline) return std::nullopt;
+    auto nap = sleep_for;
+    if (deadline) nap = std::min(nap, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          *deadline - Clock::now()) + std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(nap);
+    sleep_for = std::min(sleep_for * 2, std::chrono::milliseconds(10));
+  }
+  {
+    std::unique_lock lock(s.done_mu);
+    auto done = [&] { return s.readers_running == 0; };
+    if (deadline) {
+      if (!s.done_cv.wait_until(lock, *deadline, done)) return std::nullopt;
+    } else {
+      s.done_cv.wait(lock, done);
+    }
+  }
+  for (auto* t : {&s.out_reader, &s.err_reader})
+    if (t->joinable()) t->join();
+  return s.status;
+}
+
+void Child::kill_tree() {
+  State& s = *state_;
+  std::lock_guard lock(s.mu);
+  // The group outlives its leader while grandchildren remain, so this also reaches them after
+  // the child itself was reaped.
+  ::kill(-s.pid, SIGKILL);
+  if (!s.reaped) ::kill(s.pid, SIGKILL);
+}
+
+void Child::stop_reading() {
+  char byte = 1;
+  while (::write(state_->wake_w, &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+std::string Child::take_stdout() {
+  std::lock_guard lock(state_->out_mu);
+  return std::exchange(state_->out, {});
+}
+
+std::string Child::take_stderr() {
+  std::lock_guard lock(state_->out_mu);
+  return std::exchange(state_->err, {});
+}
+
+void Child::detach() {
+  std::thread([child = Child(std::move(state_))]() mutable { child.wait(); }).detach();
+}
+
+void kill_process_tree(int pid) {
+  if (pid <= 0) return;
+  ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);
+}
+
+Result<Captured> run_capture(ProcessSpec spec, std::chrono::milliseconds time_limit) {
+  Child child = TRY(Child::spawn(std::move(spec)));
+  Captured result;
+  auto status = child.wait(time_limit);
+  if (!status) {
+    result.timed_out = true;
+    child.kill_tree();
+    status = child.wait(std::chrono::seconds(2));
+    if (!status) {
+      child.stop_reading();
+      status = child.wait();
+    }
+  }
+  result.status = *status;
+  result.out = child.take_stdout();
+  result.err = child.take_stderr();
+  return result;
+}
+
+}  // namespace vellumar::platform
