@@ -3,6 +3,8 @@
 #include <system_error>
 
 #include "core/registry/kit_files.h"
+#include "core/registry/utf8.h"
+#include "core/workspace/utf8.h"
 
 namespace vellumar::registry {
 namespace fs = std::filesystem;
@@ -121,7 +123,7 @@ AgentFileRow place_agent_file(const fs::path& path, const std::string& content,
     auto bytes = read_bytes(path);
     const std::string teachers = "선생님이 둔 같은 이름의 파일이 있어 그대로 둠: " + path.string();
     // A file that cannot be read as text is treated as the teacher's.
-    if (!bytes || !valid_utf8(*bytes)) return {what, "skip", teachers};
+    if (!bytes || !workspace::is_valid_utf8(*bytes)) return {what, "skip", teachers};
     if (*bytes == content) return {what, "kept", "이미 같음"};
     if (bytes->find(kAgentFileMark) == std::string::npos) return {what, "skip", teachers};
   }

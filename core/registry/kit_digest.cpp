@@ -7,13 +7,15 @@
 #include <cctype>
 
 #include "core/registry/kit_files.h"
+#include "core/registry/utf8.h"
+#include "core/workspace/utf8.h"
 
 namespace vellumar::registry {
 namespace fs = std::filesystem;
 
 bool is_template_text(const fs::path& path) {
   std::string ext = path.extension().string();
-  if (ext.size() < 2 || !valid_utf8(ext)) return false;
+  if (ext.size() < 2 || !workspace::is_valid_utf8(ext)) return false;
   ext = ext.substr(1);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   static constexpr std::array<std::string_view, 9> kinds{"md",  "py",   "js",   "txt", "json",
@@ -37,7 +39,7 @@ std::string sha256_hex_upper(std::string_view bytes) {
 std::string kit_file_digest(std::string_view bytes, const fs::path& relative,
                             const std::optional<Placeholders>& placeholders) {
   if (!is_template_text(relative)) return sha256_hex_upper(bytes);
-  std::string text = replace_all(utf8_lossy(drop_bom(bytes)), "\r\n", "\n");
+  std::string text = replace_all(workspace::utf8_lossy(strip_bom(bytes)), "\r\n", "\n");
   if (placeholders) {
     // Longest values first, so that a path that contains another path is reversed whole.
     Placeholders pairs;
@@ -56,7 +58,7 @@ std::set<std::string> kit_known(const fs::path& bundle) {
   std::set<std::string> known;
   auto bytes = read_bytes(bundle / "kit-known.txt");
   if (!bytes) return known;
-  std::string text = utf8_lossy(*bytes);
+  std::string text = workspace::utf8_lossy(*bytes);
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t nl = text.find('\n', pos);

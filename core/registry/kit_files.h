@@ -20,13 +20,6 @@ std::vector<std::filesystem::path> list_files_sorted(const std::filesystem::path
 // Creates the folder and its parents; the system's error text on failure.
 [[nodiscard]] Result<void> make_dirs(const std::filesystem::path& folder);
 
-bool valid_utf8(std::string_view bytes);
-// Decodes UTF-8, every invalid sequence becoming U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-// The text without a leading UTF-8 byte-order mark.
-std::string_view drop_bom(std::string_view bytes);
-bool has_bom(std::string_view bytes);
-
 // Replaces every occurrence of `from` (not empty) by `to`.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 

@@ -5,6 +5,8 @@
 
 #include "core/registry/kit_digest.h"
 #include "core/registry/kit_files.h"
+#include "core/registry/utf8.h"
+#include "core/workspace/utf8.h"
 
 namespace vellumar::registry {
 namespace fs = std::filesystem;
@@ -17,13 +19,13 @@ static Placeholders path_pairs(const Placeholders& all) {
 static std::string kit_content(const std::string& kit_bytes, const fs::path& rel,
                                const Placeholders& placeholders) {
   if (!is_template_text(rel)) return kit_bytes;
-  std::string_view body = drop_bom(kit_bytes);
-  if (!valid_utf8(body)) return kit_bytes;
+  std::string_view body = strip_bom(kit_bytes);
+  if (!workspace::is_valid_utf8(body)) return kit_bytes;
   bool has_key = std::any_of(placeholders.begin(), placeholders.end(), [&](const auto& p) {
     return body.find(p.first) != std::string_view::npos;
   });
   if (!has_key) return kit_bytes;
-  std::string out = has_bom(kit_bytes) ? "\xEF\xBB\xBF" : "";
+  std::string out = kit_bytes.starts_with(kBom) ? "\xEF\xBB\xBF" : "";
   return out + fill_placeholders(placeholders, std::string(body));
 }
 

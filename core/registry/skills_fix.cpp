@@ -6,6 +6,8 @@
 
 #include "core/registry/kit_digest.h"
 #include "core/registry/kit_files.h"
+#include "core/registry/utf8.h"
+#include "core/workspace/utf8.h"
 #include "core/registry/kit_install.h"
 
 namespace vellumar::registry {
@@ -19,7 +21,7 @@ int skills_variant_of(const fs::path& session, const std::string& ai) {
   int own = ai == "antigravity" ? 1 : 2;
   auto bytes = read_bytes(session / kCommonFolderName / kKitNoteName);
   if (!bytes) return own;
-  std::string text = utf8_lossy(drop_bom(*bytes));
+  std::string text = workspace::utf8_lossy(strip_bom(*bytes));
   std::string first = text.substr(0, text.find('\n'));
   if (first.find("Antigravity") != std::string::npos) return 1;
   if (first.find("Codex") != std::string::npos) return 2;
@@ -46,7 +48,7 @@ static Result<void> copy_skill(const fs::path& source, const fs::path& target,
   TRY(make_dirs(target));
   for (const fs::path& rel : list_files_sorted(source)) {
     std::string bytes = TRY(read_bytes(source / rel));
-    if (fill && is_template_text(rel)) bytes = fill_placeholders(*fill, utf8_lossy(bytes));
+    if (fill && is_template_text(rel)) bytes = fill_placeholders(*fill, workspace::utf8_lossy(bytes));
     TRY(make_dirs((target / rel).parent_path()));
     TRY(write_bytes(target / rel, bytes));
   }

@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "core/registry/kit_files.h"
+#include "core/registry/utf8.h"
+#include "core/workspace/utf8.h"
 
 namespace vellumar::registry {
 namespace fs = std::filesystem;
@@ -20,7 +22,7 @@ std::map<std::string, std::string> skill_prefs_read(const fs::path& roaming) {
   std::map<std::string, std::string> prefs;
   auto bytes = read_bytes(skill_prefs_path(roaming));
   if (!bytes) return prefs;
-  json doc = json::parse(drop_bom(*bytes), nullptr, false);
+  json doc = json::parse(strip_bom(*bytes), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return prefs;
   for (const auto& [key, value] : doc.items()) {
     if (!value.is_string()) return {};
@@ -52,16 +54,6 @@ Result<void> skill_pref_set(const fs::path& roaming, const std::string& ai, cons
   return {};
 }
 
-// Decodes one UTF-8 code point at i (the text is known to be valid).
-static char32_t next_code_point(const std::string& s, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-  char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-  for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += n;
-  return cp;
-}
-
 static bool unicode_alnum(char32_t cp) {
   static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
   if (cp < 0x80) return (cp >= '0' && cp <= '9') || (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
@@ -72,9 +64,9 @@ static bool unicode_alnum(char32_t cp) {
 }
 
 bool skill_name_ok(const std::string& name) {
-  if (name.empty() || name.size() > 119 || name.front() == '.' || !valid_utf8(name)) return false;
+  if (name.empty() || name.size() > 119 || name.front() == '.' || !workspace::is_valid_utf8(name)) return false;
   for (size_t i = 0; i < name.size();) {
-    char32_t cp = next_code_point(name, i);
+    char32_t cp = workspace::utf8_next(name, i);
     if (cp == '-' || cp == '_' || cp == ' ') continue;
     if (!unicode_alnum(cp)) return false;
   }

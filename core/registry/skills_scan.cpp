@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "core/registry/kit_files.h"
+#include "core/registry/utf8.h"
+#include "core/workspace/utf8.h"
 
 namespace vellumar::registry {
 namespace fs = std::filesystem;
@@ -91,7 +93,7 @@ void read_skill_front(const fs::path& folder, const std::string& from, std::vect
   for (const fs::path& entry : find_skill_files(folder)) {
     auto bytes = read_bytes(entry / "SKILL.md");
     if (!bytes) continue;
-    std::string text = utf8_lossy(drop_bom(*bytes));
+    std::string text = workspace::utf8_lossy(strip_bom(*bytes));
     SkillInfo info{entry.filename().string(), "", entry.string(), from};
     read_front(text, info.name, info.desc);
     out.push_back(std::move(info));
