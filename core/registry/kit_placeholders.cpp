@@ -1,6 +1,7 @@
 #include "core/registry/kit_placeholders.h"
 
 #include "core/registry/kit_files.h"
+#include "core/workspace/profile.h"
 
 namespace vellumar::registry {
 
@@ -15,6 +16,14 @@ Placeholders office_placeholders(const std::string& office_code) {
   // Until the built-in office table is linked here, no office has checked addresses.
   (void)office_code;
   return {};
+}
+
+Placeholders kit_placeholders_for_profile(const std::filesystem::path& roaming,
+                                          const std::filesystem::path& session) {
+  std::filesystem::path root = session.has_parent_path() ? session.parent_path() : session;
+  Placeholders extra;
+  if (auto school = workspace::school_load(roaming)) extra = office_placeholders(school->office_code);
+  return kit_placeholders(session, root, extra);
 }
 
 std::string fill_placeholders(const Placeholders& placeholders, std::string text) {

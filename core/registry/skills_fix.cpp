@@ -110,4 +110,13 @@ Result<std::vector<std::string>> skills_fix_rows(const fs::path& bundle,
   return lines;
 }
 
+Result<std::vector<std::string>> skills_fix(const fs::path& bundle, const workspace::KnownDirs& dirs,
+                                            const std::optional<fs::path>& session,
+                                            const ForcedSkills& forced, const fs::path& backup) {
+  Placeholders placeholders;
+  if (session) placeholders = kit_placeholders_for_profile(dirs.roaming, *session);
+  return skills_fix_rows(bundle, kit_status(bundle, dirs, session), session, placeholders, forced,
+                         backup);
+}
+
 }  // namespace vellumar::registry
