@@ -37,10 +37,16 @@ std::vector<McpEntry> toml_entries(std::string_view text) {
   std::vector<McpEntry> out;
   for (const auto& name : names) {
     Json object = Json::object();
+    bool has_main = false;
     for (const auto& t : tables)
-      if (toml_is_server_table(t, name) && t.keys.size() == 2)
-        for (auto& [k, v] : body(t).items()) object[k] = v;
+      if (toml_is_server_table(t, name) && t.keys.size() == 2) {
+        has_main = true;
+        const Json own = body(t);
+        for (auto it = own.begin(); it != own.end(); ++it) object[it.key()] = *it;
+      }
+    // A name with only deeper tables is an entry built from an empty object.
     for (const auto& t : tables) {
+      if (!has_main) break;
       if (!toml_is_server_table(t, name) || t.keys.size() < 3) continue;
       std::string sub = t.keys[2];
       for (size_t k = 3; k < t.keys.size(); ++k) sub += "." + t.keys[k];

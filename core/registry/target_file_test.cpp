@@ -118,7 +118,7 @@ TEST(ParseEntries, ReadsCodexTables) {
   EXPECT_EQ((*only_env)[0].name, "x");
   EXPECT_FALSE((*only_env)[0].command);
   EXPECT_TRUE((*only_env)[0].env_keys.empty());
-  EXPECT_EQ((*only_env)[0].raw().dump(), R"({"env":{"KEY":"v"}})");
+  EXPECT_EQ((*only_env)[0].raw(), Json::object());
 
   auto full = parse_entries(FileFlavour::Toml,
                             "[mcp_servers.x]\ncommand = 'c'\nargs = ['-y', 2]\nenabled = false\n"
