@@ -3,6 +3,7 @@
 #include <toml++/toml.h>
 
 #include "core/registry/kit_test_util.h"
+#include "core/registry/privacy_apply.h"
 #include "core/registry/privacy_edit.h"
 #include "core/registry/privacy_plan.h"
 
@@ -115,6 +116,87 @@ TEST_F(PrivacyPlanTest, RowsWithoutAgentsAndAfterWriting) {
   std::string json = privacy_plan_json(plan);
   EXPECT_TRUE(json.starts_with("{\n  \"files\": [\n    {\n      \"ai\": \"Claude Code\",\n      \"file\": "));
   EXPECT_NE(json.find("\"done\": true\n    }\n  ],\n  \"accounts\": [\n    {\n      \"ai\": \"Claude\",\n      \"how\": "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vellumar::registry
+
+namespace vellumar::registry {
+namespace {
+
+class PrivacyApplyTest : public testing::TempHomeTest {
+ protected:
+  workspace::KnownDirs dirs() const { return {home(), roaming(), local()}; }
+  std::vector<std::string> backups(const fs::path& folder) const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().filename().string().find(".bak-vellumar-") != std::string::npos)
+        out.push_back(e.path().filename().string());
+    return out;
+  }
+};
+
+TEST_F(PrivacyApplyTest, WritesOnceWithBackupThenChangesNothing) {
+  fs::path claude = home() / ".claude" / "settings.json";
+  fs::path codex = home() / ".codex" / "config.toml";
+  write_file(claude, read_file(fixture("privacy/claude-env.in.json")));
+  write_file(codex, read_file(fixture("privacy/codex-tables.in.toml")));
+
+  auto first = apply_privacy(dirs());
+  ASSERT_TRUE(first) << registry_error_text(first.error());
+  ASSERT_EQ(first->size(), 2u);
+  EXPECT_EQ((*first)[0].ai, "Claude Code");
+  EXPECT_EQ((*first)[0].file, claude);
+  EXPECT_TRUE((*first)[0].written);
+  ASSERT_TRUE((*first)[0].backup);
+  EXPECT_EQ(read_file(*(*first)[0].backup), read_file(fixture("privacy/claude-env.in.json")));
+  EXPECT_EQ((*first)[1].ai, "Codex");
+  EXPECT_TRUE((*first)[1].written);
+  EXPECT_EQ(read_file(claude), read_file(fixture("privacy/claude-env.out.json")));
+  EXPECT_EQ(read_file(codex), read_file(fixture("privacy/codex-tables.out.toml")));
+
+  auto second = apply_privacy(dirs());
+  ASSERT_TRUE(second);
+  for (const auto& row : *second) {
+    EXPECT_FALSE(row.written) << row.ai;
+    EXPECT_FALSE(row.backup) << row.ai;
+  }
+  EXPECT_EQ(backups(claude.parent_path()).size(), 1u);
+  EXPECT_EQ(backups(codex.parent_path()).size(), 1u);
+}
+
+TEST_F(PrivacyApplyTest, AbsentAgentsAreLeftAndMissingFilesAreCreated) {
+  auto none = apply_privacy(dirs());
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
+  EXPECT_FALSE(fs::exists(home() / ".claude"));
+
+  fs::create_directories(home() / ".codex");  // Codex has been used here
+  auto codex = apply_privacy(dirs());
+  ASSERT_TRUE(codex);
+  ASSERT_EQ(codex->size(), 1u);
+  EXPECT_TRUE((*codex)[0].written);
+  EXPECT_FALSE((*codex)[0].backup);
+  EXPECT_EQ(read_file(home() / ".codex" / "config.toml"), read_file(fixture("privacy/codex-empty.out.toml")));
+}
+
+TEST_F(PrivacyApplyTest, UnpatchableShapeIsRefusedAndTheFileUntouched) {
+  fs::path codex = home() / ".codex" / "config.toml";
+  const std::string text = "model = \"m\"\r\nanalytics.enabled = true\r\n";
+  write_file(codex, text);
+  auto refused = apply_privacy(dirs());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(registry_error_text(refused.error()),
+            "config.toml 을 자리만 고칠 수 없는 꼴입니다(analytics 를 맨 위에 한 줄로 적음)");
+  EXPECT_EQ(read_file(codex), text);
+  EXPECT_TRUE(backups(codex.parent_path()).empty());
+  EXPECT_EQ(testutil::tree_bytes(codex.parent_path()).size(), 1u);
+
+  fs::path claude = home() / ".claude" / "settings.json";
+  write_file(claude, "[\"not an object\"]");
+  auto broken = apply_privacy(dirs());
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(read_file(claude), "[\"not an object\"]");
 }
 
 }  // namespace
