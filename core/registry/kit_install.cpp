@@ -6,6 +6,7 @@
 #include "core/registry/kit_files.h"
 #include "core/workspace/date_ymd.h"
 #include "core/workspace/file_stamp.h"
+#include "core/workspace/work_folders.h"
 
 #include <chrono>
 #include <ctime>
@@ -31,16 +32,6 @@ static Result<fs::path> kit_tree_of(const fs::path& bundle, int variant) {
   return tree;
 }
 
-// A session folder that exists without the note and holds anything is the teacher's.
-static bool foreign_session(const fs::path& session) {
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(session, ec))) return false;
-  if (fs::exists(session / kCommonFolderName / kKitNoteName, ec)) return false;
-  fs::directory_iterator it(session, ec);
-  if (ec) return false;
-  return it != fs::directory_iterator();
-}
-
 Result<KitResult> kit_install_with(const fs::path& bundle, int variant, const fs::path& kit_root,
                                    const fs::path& home, const fs::path& roaming,
                                    const KitContext& context) {
@@ -49,7 +40,7 @@ Result<KitResult> kit_install_with(const fs::path& bundle, int variant, const fs
   fs::create_directories(kit_root, ec);
   if (ec) return fail("학교 자료 폴더를 만들지 못했습니다: " + ec.message());
   fs::path session = kit_root / kSessionFolderName;
-  if (foreign_session(session))
+  if (workspace::session_folder_foreign(kit_root))
     return fail("이미 「00 업무 세션」 폴더가 있고 이 키트로 깐 것이 아닙니다 — 건드리지 않았습니다: " +
                 session.string());
   KitResult result;
