@@ -227,3 +227,29 @@ TEST_F(SkillsTest, FixVariantFollowsTheKitNote) {
 
 }  // namespace
 }  // namespace vellumar::registry
+
+namespace vellumar::registry {
+namespace {
+
+TEST_F(SkillsTest, StatusOfThisPcReadsPresenceAndTheProfilesPlaceholders) {
+  fs::create_directories(home() / ".codex");
+  write_file(roaming() / "VELLUMAR" / "settings.json", "{\"school\": {\"office_code\": \"Q10\"}}");
+  auto ph = kit_placeholders_for_profile(roaming(), session());
+  ASSERT_GT(ph.size(), 2u);
+  EXPECT_EQ(ph[0], (std::pair<std::string, std::string>{"{업무 세션 폴더}", session().string()}));
+  EXPECT_EQ(ph[1], (std::pair<std::string, std::string>{"{자료 폴더}", session().parent_path().string()}));
+  EXPECT_EQ(ph[2].first, "{나이스 주소}");
+  // A skill filled in with this profile's values counts as current.
+  write_file(shared() / "report" / "SKILL.md",
+             fill_placeholders(ph, read_file(kit_skills_dir(bundle(), 2) / "report" / "SKILL.md")));
+  auto rows = kit_status(bundle(), dirs(), session());
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_FALSE(rows[1].present);
+  EXPECT_TRUE(rows[2].present);
+  EXPECT_EQ(rows[2].ai, "codex");
+  EXPECT_EQ(by_name(rows[2]).at("report")->state, KitFileState::same);
+  EXPECT_EQ(by_name(rows[2]).at("plan")->state, KitFileState::missing);
+}
+
+}  // namespace
+}  // namespace vellumar::registry
