@@ -37,10 +37,10 @@ std::span<const Command> command_table() {
       {"skills", cmd_skills},
       // {"update", cmd_update},
       // {"calendar", cmd_calendar},
-      // {"me", cmd_me},
-      // {"db", cmd_db},
-      // {"secret", cmd_secret},
-      // {"legacy", cmd_legacy},
+      {"me", cmd_me},
+      {"db", cmd_db},
+      {"secret", cmd_secret},
+      {"legacy", cmd_legacy},
       // {"brief", cmd_brief},
   };
   return kCommands;
