@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/registry/kit_digest.h"
+#include "core/registry/install_stamp.h"
 #include "core/registry/kit_files.h"
 #include "core/workspace/date_ymd.h"
 #include "core/workspace/file_stamp.h"
@@ -14,10 +15,8 @@
 namespace vellumar::registry {
 namespace fs = std::filesystem;
 
-static constexpr const char* kProgramVersion = "2.1.5";
-
 std::string kit_version_note(int variant, const std::string& today) {
-  return std::string("VELLUMAR 업무 세션 키트 · ") + kProgramVersion + " · " +
+  return std::string("VELLUMAR 업무 세션 키트 · ") + std::string(kProgramVersion) + " · " +
          kKitVariants[variant].family + " · " + today +
          "\r\n이 파일이 있으면 VELLUMAR 를 다시 돌릴 때 없는 파일을 채우고, 손대지 않은 파일만 새 "
          "판으로 바꿉니다. 고쳐 쓴 파일은 그대로 둡니다.\r\n";

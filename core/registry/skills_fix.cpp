@@ -32,9 +32,8 @@ int skills_variant_of(const fs::path& session, const std::string& ai) {
 static Result<void> move_aside(const fs::path& target, const fs::path& backup, const std::string& ai,
                                const std::string& name) {
   fs::path folder = backup / ai;
+  TRY(make_dirs(folder));
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return fail("옛 스킬을 백업하지 못했습니다: " + ec.message());
   fs::path dest = folder / name;
   for (int n = 2; fs::exists(fs::symlink_status(dest, ec)); ++n)
     dest = folder / (name + "-" + std::to_string(n));

@@ -169,6 +169,7 @@ TEST(SkillsHint, BlockShape) {
   for (int i = 0; i < 110; ++i) first110 += i % 2 ? "가" : "a";
   long_desc = first110 + "끝";
   skills[1].desc = long_desc;
+  skills[2].desc = first110;
   std::string block = *skills_hint(skills);
   std::string head = block.substr(0, block.find('\n'));
   EXPECT_EQ(head.size(), 168u);
@@ -178,6 +179,7 @@ TEST(SkillsHint, BlockShape) {
   EXPECT_NE(block.find("\n- s0: 짧은 설명 둘 (/p)"), std::string::npos);
   EXPECT_EQ(block.find("s30"), std::string::npos);
   EXPECT_NE(block.find("\n- s1: " + first110 + "… (/p)"), std::string::npos);
+  EXPECT_NE(block.find("\n- s2: " + first110 + " (/p)"), std::string::npos);
 }
 
 TEST_F(SkillsTest, FixPlacesMissingOnceAndKeepsTeacherCopiesUnlessForced) {
