@@ -8,7 +8,7 @@
 #include "core/workspace/vault.h"
 #include "platform/env.h"
 #include "platform/process.h"
-#include "platform/program_path.h"
+#include "platform/program_file.h"
 
 namespace vellumar::cli {
 
@@ -77,7 +77,7 @@ std::optional<std::string> remote_test_url(std::optional<std::string_view> addre
 }
 
 int run_mcp(const std::vector<std::string>& words) {
-  return run_mcp(words, McpSurroundings{platform::program_path(), workspace::vault_get});
+  return run_mcp(words, McpSurroundings{platform::running_program_file(), workspace::vault_get});
 }
 
 int run_mcp(const std::vector<std::string>& words, const McpSurroundings& surroundings) {
