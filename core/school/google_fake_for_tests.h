@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <httplib.h>
 
@@ -32,7 +33,13 @@ class FakeGoogle {
  public:
   FakeGoogle() {
     auto& s = server_.server();
-    s.Post("/token", [this](const httplib::Request&, httplib::Response& res) { answer(token, res); });
+    s.Post("/token", [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(mu_);
+        token_bodies_.push_back(req.body);
+      }
+      answer(token, res);
+    });
     s.Get("/userinfo", [this](const httplib::Request&, httplib::Response& res) { answer(userinfo, res); });
     s.Post("/revoke", [this](const httplib::Request&, httplib::Response& res) { answer(revoke, res); });
     s.Get(R"(/calendar/v3/users/me/calendarList)",
@@ -51,6 +58,11 @@ class FakeGoogle {
 
   std::string base() const { return server_.url(""); }
   testing::LoopbackServer& server() { return server_; }
+  // The bodies of the token requests, in order (the server's log is made before bodies arrive).
+  std::vector<std::string> token_bodies() {
+    std::lock_guard lock(mu_);
+    return token_bodies_;
+  }
 
   // Replies, changeable by the test before the call under test.
   Reply token{200, R"({"access_token":"at-1","refresh_token":"rt-1","expires_in":3600})"};
@@ -67,6 +79,7 @@ class FakeGoogle {
     res.set_content(r.body, "application/json");
   }
   std::mutex mu_;
+  std::vector<std::string> token_bodies_;
   testing::LoopbackServer server_;
 };
 
