@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/school/google_json.h"
+#include "core/school/calendar_cache_json.h"
 #include "core/workspace/vault.h"
 #include "google_default_client.h"
 #include "platform/env.h"
@@ -23,6 +23,17 @@ constexpr const char* kNotClient =
     "OAuth 클라이언트 JSON 이 아닙니다(installed.client_id·client_secret 이 있어야 합니다).";
 constexpr const char* kWebClient =
     "「데스크톱 앱」 유형으로 만든 클라이언트를 넣어 주세요(지금 것은 웹 애플리케이션 유형입니다).";
+
+std::string_view drop_bom(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return text;
+}
+
+// Strict reading: a member named twice makes the value unreadable.
+json parse_record(std::string_view text) {
+  auto value = json_parse_strict(text);
+  return value ? std::move(*value) : json(json::value_t::discarded);
+}
 
 json optional_text(const std::optional<std::string>& text) {
   return text ? json(*text) : json(nullptr);
@@ -55,7 +66,7 @@ std::string client_to_json(const Client& client) {
 }
 
 std::optional<Client> client_from_json(std::string_view text) {
-  json value = google_json_parse(text);
+  json value = parse_record(text);
   if (value.is_discarded()) return std::nullopt;
   if (value.is_array()) {
     if (value.size() != 2) return std::nullopt;
@@ -76,7 +87,7 @@ std::string token_to_json(const Token& token) {
 }
 
 Result<Token> token_from_json(std::string_view text) {
-  json value = google_json_parse(text);
+  json value = parse_record(text);
   if (value.is_discarded()) return fail("토큰 JSON 을 읽지 못했습니다");
   Token token;
   auto member = [&](std::size_t index, const char* name) -> const json* {
@@ -107,7 +118,7 @@ Result<Token> token_from_json(std::string_view text) {
 }
 
 std::optional<Client> client_from_installed_document(std::string_view document) {
-  json doc = google_json_parse(google_drop_bom(document));
+  json doc = parse_record(drop_bom(document));
   if (!doc.is_object()) return std::nullopt;
   auto installed = doc.find("installed");
   if (installed == doc.end() || !installed->is_object()) return std::nullopt;
@@ -133,7 +144,7 @@ std::optional<Client> google_client_load() {
 }
 
 Result<void> google_client_import(std::string_view text) {
-  json doc = json::parse(google_drop_bom(text), nullptr, false);
+  json doc = json::parse(drop_bom(text), nullptr, false);
   if (doc.is_discarded()) return fail(kNotJson);
   if (!doc.is_object()) return fail(kNotClient);
   bool installed = doc.contains("installed");
