@@ -139,12 +139,14 @@ TEST_F(GoogleCalendarTest, RefreshListsCalendarsAndTurnsEventsIntoRecords) {
   for (const auto& r : google.server().requests()) {
     if (r.path.find("hid%40x") != std::string::npos || r.path.find("hid@x") != std::string::npos)
       asked_hidden = true;
-    if (r.path.starts_with("/calendar/"))
+    if (r.path.starts_with("/calendar/")) {
       EXPECT_EQ(r.headers.find("Authorization")->second, "Bearer live");
-    if (r.path == "/calendar/v3/calendars/me%40x/events")
+    }
+    if (r.path == "/calendar/v3/calendars/me%40x/events") {
       EXPECT_EQ(r.target,
                 "/calendar/v3/calendars/me%40x/events?timeMin=2026-01-15T00%3A00%3A00.250Z&timeMax="
                 "2027-04-05T00%3A00%3A00.250Z&singleEvents=true&orderBy=startTime&maxResults=2500");
+    }
   }
   EXPECT_FALSE(asked_hidden);
   EXPECT_EQ(google.token_bodies().size(), 0u);  // the stored access token was still good
@@ -178,7 +180,9 @@ TEST_F(GoogleCalendarTest, ExpiredAccessTokenIsRenewedBeforeReading) {
   EXPECT_EQ(t->email, "t@s.kr");
   EXPECT_NEAR(static_cast<double>(t->expiry), static_cast<double>(before + 3540000), 5000.0);
   for (const auto& r : google.server().requests())
-    if (r.path.starts_with("/calendar/")) EXPECT_EQ(r.headers.find("Authorization")->second, "Bearer new");
+    if (r.path.starts_with("/calendar/")) {
+      EXPECT_EQ(r.headers.find("Authorization")->second, "Bearer new");
+    }
 }
 
 TEST_F(GoogleCalendarTest, RefusedRenewalSignsOutAndKeepsThePreviousEvents) {
@@ -310,9 +314,9 @@ TEST_F(GoogleCalendarTest, SecretsStayInTheVault) {
   google.token = {200, R"({"access_token":"at-secret","expires_in":3600})"};
   google.calendar_list = {200, R"({"items":[{"id":"p"}]})"};
   google.events = [](const std::string&, const std::string&) -> test::Reply { return {500, "{}"}; };
-  Cache c = google_sync(roaming(), data(), true);
+  google_sync(roaming(), data(), true);
   std::string shown = compact_json(google_status_to_json(google_status_load(data())));
-  for (const std::string secret : {"rt-secret", "at-secret", std::string(test::kTestClientSecret)}) {
+  for (const char* secret : {"rt-secret", "at-secret", test::kTestClientSecret}) {
     EXPECT_EQ(shown.find(secret), std::string::npos) << secret;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root())) {
       if (!entry.is_regular_file() || entry.path().string().starts_with(vault().string())) continue;
