@@ -1,0 +1,157 @@
+#include "core/workspace/settings.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/workspace/settings_file.h"
+#include "platform/this_process.h"
+
+namespace vellumar::workspace {
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+fs::path settings_path(const fs::path& roaming) { return roaming / "VELLUMAR" / "settings.json"; }
+
+static bool read_bytes(const fs::path& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return false;
+  out = std::move(ss).str();
+  return true;
+}
+
+// Parses the text and notes every object directly under a top-level key (or the top level
+// itself) that names a member twice; the parser alone would silently keep the last one.
+static json parse_noting_repeats(const std::string& text, std::set<std::string>& repeated) {
+  std::vector<std::set<std::string>> open;
+  std::string top_key;
+  json::parser_callback_t note = [&](int depth, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start: open.emplace_back(); break;
+      case json::parse_event_t::object_end: if (!open.empty()) open.pop_back(); break;
+      case json::parse_event_t::key: {
+        const std::string& key = parsed.get_ref<const std::string&>();
+        if (depth == 1) top_key = key;
+        bool fresh = open.empty() || open.back().insert(key).second;
+        if (!fresh && (depth == 1 || depth == 2)) repeated.insert(top_key);
+        break;
+      }
+      default: break;
+    }
+    return true;
+  };
+  return json::parse(text, note, false);
+}
+
+SettingsFile settings_file_read(const fs::path& roaming) {
+  SettingsFile out;
+  fs::path file = settings_path(roaming);
+  std::error_code ec;
+  auto status = fs::status(file, ec);
+  if (ec || !fs::exists(status) || fs::is_directory(status)) return out;
+  std::string text;
+  if (!read_bytes(file, text)) {
+    out.damaged = true;
+    return out;
+  }
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  json doc = parse_noting_repeats(text, out.repeated);
+  if (doc.is_discarded() || !doc.is_object()) {
+    out.damaged = true;
+    out.repeated.clear();
+    return out;
+  }
+  out.doc = std::move(doc);
+  return out;
+}
+
+json settings_read(const fs::path& roaming) { return settings_file_read(roaming).doc; }
+
+static std::string utc_stamp_now() {
+  using namespace std::chrono;
+  auto now = floor<seconds>(system_clock::now());
+  auto day = floor<days>(now);
+  year_month_day ymd{day};
+  hh_mm_ss hms{now - day};
+  return fmt::format("{:04}{:02}{:02}-{:02}{:02}{:02}", static_cast<int>(ymd.year()),
+                     static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                     hms.hours().count(), hms.minutes().count(), hms.seconds().count());
+}
+
+// A free name beside the file for keeping a damaged copy.
+static fs::path bad_copy_path(const fs::path& file) {
+  std::string base = file.filename().string() + ".bad-" + utc_stamp_now();
+  fs::path candidate = file.parent_path() / base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n)
+    candidate = file.parent_path() / fmt::format("{}-{}", base, n);
+  return candidate;
+}
+
+// Two writers (the desktop program and a console process) must never share a temporary file.
+static fs::path temp_path(const fs::path& file) {
+  static std::atomic<unsigned long> counter{0};
+  return file.parent_path() / fmt::format("{}.tmp-{}-{}", file.filename().string(),
+                                          platform::this_process_id(), ++counter);
+}
+
+static Result<void> write_bytes(const fs::path& file, const std::string& bytes) {
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) return fail(std::strerror(errno));
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  int err = ok ? 0 : errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) return fail(std::strerror(err ? err : EIO));
+  return {};
+}
+
+Result<void> settings_write(const fs::path& roaming, const json& doc) {
+  fs::path file = settings_path(roaming);
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  if (ec) return fail(ec.message());
+  std::string bytes = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  // A damaged file would otherwise vanish under an object holding only the writer's key.
+  if (settings_file_read(roaming).damaged) {
+    fs::rename(file, bad_copy_path(file), ec);
+    if (ec) return fail(ec.message());
+  }
+  fs::path temp = temp_path(file);
+  TRY(write_bytes(temp, bytes));
+  fs::rename(temp, file, ec);
+  if (ec) return fail(ec.message());
+  return {};
+}
+
+Result<void> settings_put(const fs::path& roaming, const std::string& key, const json& value) {
+  json doc = settings_read(roaming);
+  doc[key] = value;
+  return settings_write(roaming, doc);
+}
+
+Result<void> onboarded_set(const fs::path& roaming) { return settings_put(roaming, "onboarded", true); }
+
+std::vector<std::string> calendar_names(const fs::path& roaming) {
+  std::vector<std::string> names;
+  json doc = settings_read(roaming);
+  auto it = doc.find("calendars");
+  if (it == doc.end() || !it->is_array()) return names;
+  for (const json& item : *it)
+    if (item.is_string()) names.push_back(item.get<std::string>());
+  return names;
+}
+
+}  // namespace vellumar::workspace

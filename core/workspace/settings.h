@@ -1,0 +1,44 @@
+#pragma once
+// The settings document: one JSON object in "settings.json" under the roaming folder, one
+// top-level key per feature ("profile", "school", "calendars", "onboarded", "googleHidden").
+// No lock: every writer reads the whole object, changes its own key and replaces the file, so
+// unknown keys survive and the last writer wins.
+//
+// Values are nlohmann::ordered_json (member order is kept); include <nlohmann/json.hpp> in the
+// .cpp that uses them.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/result.h"
+
+namespace vellumar::workspace {
+
+// roaming / "VELLUMAR" / "settings.json"
+std::filesystem::path settings_path(const std::filesystem::path& roaming);
+
+// The settings object; never fails: a missing, unreadable or damaged file, or a value that is
+// not an object, reads as an empty object. A leading byte-order mark is dropped.
+nlohmann::ordered_json settings_read(const std::filesystem::path& roaming);
+
+// Writes the object pretty-printed (two spaces, one final line feed, no byte-order mark)
+// through a temporary file unique to this writer and a rename. A file that is there but does
+// not read as an object is first kept beside it as "settings.json.bad-<stamp>". The error is
+// the system's own text.
+[[nodiscard]] Result<void> settings_write(const std::filesystem::path& roaming,
+                                          const nlohmann::ordered_json& doc);
+
+// Reads the object, sets one top-level key and writes it back.
+[[nodiscard]] Result<void> settings_put(const std::filesystem::path& roaming,
+                                        const std::string& key,
+                                        const nlohmann::ordered_json& value);
+
+// Sets "onboarded" to true.
+[[nodiscard]] Result<void> onboarded_set(const std::filesystem::path& roaming);
+
+// The string elements of "calendars", in order; anything else gives an empty list.
+std::vector<std::string> calendar_names(const std::filesystem::path& roaming);
+
+}  // namespace vellumar::workspace

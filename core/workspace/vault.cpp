@@ -1,0 +1,130 @@
+#include "core/workspace/vault.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "platform/credentials.h"
+#include "platform/env.h"
+#include "platform/private_files.h"
+
+namespace vellumar::workspace {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTargetPrefix = "VELLUMAR/";
+constexpr const char* kUserName = "VELLUMAR";
+
+std::optional<fs::path> test_folder() {
+  auto folder = platform::get_env("VELLUMAR_TEST_VAULT");
+  if (!folder) return std::nullopt;
+  return fs::path(*folder);
+}
+
+bool valid_utf8(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    unsigned cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (size_t k = 1; k < len; ++k) {
+      auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    static constexpr unsigned kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::optional<std::string> read_text_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(ss).str();
+}
+
+}  // namespace
+
+bool vault_test_mode() { return platform::get_env("VELLUMAR_TEST_VAULT").has_value(); }
+
+Result<void> vault_key_check(const std::string& key) {
+  auto refuse = [&] {
+    return fail(fmt::format(
+        "보관소 이름이 올바르지 않습니다: '{}' (빈 이름, '.' 또는 '..' 조각, '\\', ':', 맨 앞의 '/'는 "
+        "쓸 수 없습니다)",
+        key));
+  };
+  if (key.empty() || key.front() == '/') return refuse();
+  if (key.find_first_of(std::string_view("\\:\0", 3)) != std::string::npos) return refuse();
+  size_t start = 0;
+  for (;;) {
+    size_t slash = key.find('/', start);
+    std::string_view part = std::string_view(key).substr(start, slash == std::string::npos ? slash : slash - start);
+    if (part.empty() || part == "." || part == "..") return refuse();
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return {};
+}
+
+Result<void> vault_set(const std::string& key, const std::string& value) {
+  TRY(vault_key_check(key));
+  if (auto folder = test_folder()) {
+    fs::path file = *folder / key;
+    TRY(platform::create_private_dirs(file.parent_path()));
+    return platform::write_private_file(file, value);
+  }
+  auto written = platform::credential_write(kTargetPrefix + key, kUserName, value);
+  if (!written) return fail(fmt::format("자격 증명 보관소에 쓰지 못했습니다(오류 {})", written.error()));
+  return {};
+}
+
+std::optional<std::string> vault_get(const std::string& key) {
+  if (!vault_key_check(key)) return std::nullopt;
+  std::optional<std::string> bytes;
+  if (auto folder = test_folder()) {
+    bytes = read_text_file(*folder / key);
+  } else if (auto blob = platform::credential_read(kTargetPrefix + key)) {
+    bytes = std::move(*blob);
+  }
+  if (!bytes || !valid_utf8(*bytes)) return std::nullopt;
+  return bytes;
+}
+
+bool vault_has(const std::string& key) {
+  auto value = vault_get(key);
+  return value && !value->empty();
+}
+
+Result<void> vault_delete(const std::string& key) {
+  TRY(vault_key_check(key));
+  if (auto folder = test_folder()) {
+    std::error_code ec;
+    fs::remove(*folder / key, ec);
+    return {};
+  }
+  auto removed = platform::credential_delete(kTargetPrefix + key);
+  if (!removed && removed.error() != platform::kCredentialNotFound)
+    return fail(fmt::format("지우지 못했습니다(오류 {})", removed.error()));
+  return {};
+}
+
+std::optional<std::string> test_google_base() {
+  if (!vault_test_mode()) return std::nullopt;
+  auto base = platform::get_env("VELLUMAR_TEST_GOOGLE");
+  if (!base || base->empty() || !valid_utf8(*base)) return std::nullopt;
+  while (!base->empty() && base->back() == '/') base->pop_back();
+  return base;
+}
+
+}  // namespace vellumar::workspace

@@ -1,0 +1,32 @@
+#pragma once
+// The signed-in user's credential store. On Windows each entry is a generic credential of the
+// Credential Manager (target name, user name, blob, persisted for the local machine). Here the
+// Secret Service stands in: one item per target carrying the attributes "target" and "user".
+// Failures are given as Windows-style error codes, which callers show in their messages.
+#include <expected>
+#include <string>
+
+namespace vellumar::platform {
+
+// No entry under that target.
+inline constexpr unsigned long kCredentialNotFound = 1168;
+// No credential store answers for this session.
+inline constexpr unsigned long kCredentialStoreMissing = 1312;
+// The store did not answer in time.
+inline constexpr unsigned long kCredentialTimeout = 1460;
+
+// True when a credential store answers (checked briefly, never waits long).
+bool credential_store_available();
+
+// Stores or replaces the entry; the blob is kept byte for byte.
+std::expected<void, unsigned long> credential_write(const std::string& target,
+                                                    const std::string& user,
+                                                    const std::string& blob);
+
+// The blob stored under the target; kCredentialNotFound when there is none.
+std::expected<std::string, unsigned long> credential_read(const std::string& target);
+
+// Removes the entry; kCredentialNotFound when there was none.
+std::expected<void, unsigned long> credential_delete(const std::string& target);
+
+}  // namespace vellumar::platform

@@ -1,0 +1,162 @@
+#include "platform/credentials.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <libsecret/secret.h>
+
+#include "platform/env.h"
+
+namespace vellumar::platform {
+namespace {
+
+const SecretSchema* schema() {
+  static const SecretSchema s = {
+      "org.vellumar.Credential",
+      SECRET_SCHEMA_NONE,
+      {{"target", SECRET_SCHEMA_ATTRIBUTE_STRING},
+       {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+  };
+  return &s;
+}
+
+constexpr auto kStoreLimit = std::chrono::seconds(10);
+constexpr int kProbeLimitMs = 2000;
+
+// Cancels a store call that does not come back in time (an unlock prompt nobody answers).
+class Deadline {
+ public:
+  Deadline() : cancellable_(g_cancellable_new()), thread_([this] { watch(); }) {}
+  ~Deadline() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    g_object_unref(cancellable_);
+  }
+  GCancellable* get() const { return cancellable_; }
+  bool expired() const { return g_cancellable_is_cancelled(cancellable_); }
+
+ private:
+  void watch() {
+    std::unique_lock lock(mutex_);
+    if (!wake_.wait_for(lock, kStoreLimit, [this] { return done_; }))
+      g_cancellable_cancel(cancellable_);
+  }
+  GCancellable* cancellable_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+unsigned long error_code(GError* error, const Deadline& deadline) {
+  unsigned long code = deadline.expired() ? kCredentialTimeout
+                       : error && error->code > 0 ? static_cast<unsigned long>(error->code)
+                                                  : kCredentialStoreMissing;
+  if (error) g_error_free(error);
+  return code;
+}
+
+bool name_answers(GDBusConnection* bus, const char* method, const char* name, bool listed) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+      listed ? nullptr : g_variant_new("(s)", name), nullptr, G_DBUS_CALL_FLAGS_NONE,
+      kProbeLimitMs, nullptr, &error);
+  if (!reply) {
+    g_error_free(error);
+    return false;
+  }
+  bool found = false;
+  if (listed) {
+    GVariantIter* iter = nullptr;
+    const char* each = nullptr;
+    g_variant_get(reply, "(as)", &iter);
+    while (g_variant_iter_next(iter, "&s", &each)) found = found || g_strcmp0(each, name) == 0;
+    g_variant_iter_free(iter);
+  } else {
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    found = owned;
+  }
+  g_variant_unref(reply);
+  return found;
+}
+
+}  // namespace
+
+bool credential_store_available() {
+  // Without a session bus GLib would try to launch one through X11; never do that here.
+  auto address = get_env("DBUS_SESSION_BUS_ADDRESS");
+  if (!address || address->empty()) return false;
+  // A private connection to the address in the environment now: the shared session bus of
+  // GLib would stay bound to whatever address it first saw.
+  GError* error = nullptr;
+  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+      address->c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  if (!bus) {
+    g_error_free(error);
+    return false;
+  }
+  constexpr const char* kService = "org.freedesktop.secrets";
+  bool ok = name_answers(bus, "NameHasOwner", kService, false) ||
+            name_answers(bus, "ListActivatableNames", kService, true);
+  g_dbus_connection_close_sync(bus, nullptr, nullptr);
+  g_object_unref(bus);
+  return ok;
+}
+
+std::expected<void, unsigned long> credential_write(const std::string& target,
+                                                    const std::string& user,
+                                                    const std::string& blob) {
+  if (!credential_store_available()) return std::unexpected(kCredentialStoreMissing);
+  Deadline deadline;
+  GError* error = nullptr;
+  SecretValue* value = secret_value_new(blob.data(), static_cast<gssize>(blob.size()), "text/plain");
+  gboolean ok = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT,
+                                                  target.c_str(), value, deadline.get(), &error,
+                                                  "target", target.c_str(), "user", user.c_str(),
+                                                  nullptr);
+  secret_value_unref(value);
+  if (!ok) return std::unexpected(error_code(error, deadline));
+  return {};
+}
+
+std::expected<std::string, unsigned long> credential_read(const std::string& target) {
+  if (!credential_store_available()) return std::unexpected(kCredentialStoreMissing);
+  Deadline deadline;
+  GError* error = nullptr;
+  SecretValue* value = secret_password_lookup_binary_sync(schema(), deadline.get(), &error,
+                                                          "target", target.c_str(), nullptr);
+  if (!value) {
+    if (error || deadline.expired()) return std::unexpected(error_code(error, deadline));
+    return std::unexpected(kCredentialNotFound);
+  }
+  gsize length = 0;
+  const gchar* bytes = secret_value_get(value, &length);
+  std::string blob(bytes ? bytes : "", bytes ? length : 0);
+  secret_value_unref(value);
+  return blob;
+}
+
+std::expected<void, unsigned long> credential_delete(const std::string& target) {
+  if (!credential_store_available()) return std::unexpected(kCredentialStoreMissing);
+  Deadline deadline;
+  GError* error = nullptr;
+  gboolean removed = secret_password_clear_sync(schema(), deadline.get(), &error, "target",
+                                                target.c_str(), nullptr);
+  if (error || deadline.expired()) return std::unexpected(error_code(error, deadline));
+  if (!removed) return std::unexpected(kCredentialNotFound);
+  return {};
+}
+
+}  // namespace vellumar::platform
