@@ -1,0 +1,48 @@
+#pragma once
+// The HTTPS client for outside services: 15 s per request, 30 s to connect, at most five
+// redirects followed, no user agent of our own. Each request is independent, so one client
+// may serve several threads.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace vellumar::workspace {
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::string> headers;  // "Name: value"
+  std::optional<std::string> body;
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::string body;
+  // The headers of the final response (after redirects); names in lower case.
+  std::vector<std::pair<std::string, std::string>> headers;
+
+  std::optional<std::string> header(std::string_view lower_name) const;
+};
+
+class HttpsClient {
+ public:
+  // Any answer of the server is a response, whatever its status; only a failed exchange
+  // (no connection, time limit, too many redirects, other than http or https) is an error,
+  // with the transfer library's description.
+  [[nodiscard]] Result<HttpResponse> send(const HttpRequest& request) const;
+  [[nodiscard]] Result<HttpResponse> get(const std::string& url,
+                                         std::vector<std::string> headers = {}) const;
+
+ private:
+  friend Result<HttpsClient> tls_client();
+  HttpsClient() = default;
+};
+
+// Prepares the transfer library on first use (commands without network pay nothing), or
+// "보안 연결을 준비하지 못했습니다({})" with the TLS layer's description.
+[[nodiscard]] Result<HttpsClient> tls_client();
+
+}  // namespace vellumar::workspace
