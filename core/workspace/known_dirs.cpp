@@ -1,5 +1,6 @@
 #include "core/workspace/known_dirs.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/env.h"
@@ -78,6 +79,12 @@ static std::vector<fs::path> components(const fs::path& p) {
 bool same_path(const std::optional<fs::path>& a, const fs::path& b) {
   if (!a) return false;
   return components(*a) == components(b);
+}
+
+bool path_inside(const fs::path& p, const fs::path& base) {
+  auto inner = components(p);
+  auto outer = components(base);
+  return inner.size() >= outer.size() && std::equal(outer.begin(), outer.end(), inner.begin());
 }
 
 }  // namespace vellumar::workspace

@@ -36,4 +36,7 @@ std::vector<std::filesystem::path> legacy_data_dirs(const std::filesystem::path&
 // Component-wise equality; "." parts and repeated separators make no difference.
 bool same_path(const std::optional<std::filesystem::path>& a, const std::filesystem::path& b);
 
+// True when `p` is `base` or lies below it, compared component by component like same_path.
+bool path_inside(const std::filesystem::path& p, const std::filesystem::path& base);
+
 }  // namespace vellumar::workspace
