@@ -70,7 +70,7 @@ std::error_code rename_retry(const fs::path& from, const fs::path& to, SwapFs& f
   return last;
 }
 
-static fs::path with_suffix(const fs::path& p, std::string_view suffix) {
+fs::path with_suffix(const fs::path& p, std::string_view suffix) {
   fs::path out = p;
   out += std::string(suffix);
   return out;

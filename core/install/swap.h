@@ -42,6 +42,9 @@ class SwapFs {
 
 SwapFs& real_swap_fs();
 
+// The path with `suffix` appended to its last part as text ("x" and ".new" give "x.new").
+std::filesystem::path with_suffix(const std::filesystem::path& p, std::string_view suffix);
+
 // The waits before each of the eight attempts of `rename_retry`, 6550 ms in all.
 inline constexpr int kRenameWaitsMs[8] = {0, 150, 300, 500, 800, 1200, 1600, 2000};
 
