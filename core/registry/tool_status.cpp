@@ -12,8 +12,6 @@ namespace vellumar::registry {
 namespace fs = std::filesystem;
 using workspace::Version;
 
-namespace {
-
 std::optional<Version> json_file_version(const fs::path& file) {
   auto doc = read_json_object_file(file);
   if (!doc) return std::nullopt;
@@ -38,8 +36,6 @@ std::optional<Version> python_package_version(const fs::path& python, std::strin
   }
   return best;
 }
-
-}  // namespace
 
 std::string version_text(const Version& v) { return fmt::format("{}.{}.{}", v.major, v.minor, v.patch); }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/registry/pin.h"
@@ -12,6 +13,13 @@
 #include "core/workspace/version_parse.h"
 
 namespace vellumar::registry {
+
+// The top-level "version" text of a JSON file, parsed; none for anything else.
+std::optional<workspace::Version> json_file_version(const std::filesystem::path& file);
+// The highest version among "<package>-<version>.dist-info" folders in the Python folder's
+// Lib/site-packages.
+std::optional<workspace::Version> python_package_version(const std::filesystem::path& python,
+                                                         std::string_view package);
 
 std::optional<workspace::Version> tool_installed_version(const ToolSpec& tool,
                                                          const std::filesystem::path& local);
