@@ -1,0 +1,155 @@
+#include "core/registry/target_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/registry/config_io.h"
+#include "core/registry/toml_body.h"
+#include "core/registry/toml_tables.h"
+#include "core/registry/utf8.h"
+
+namespace vellumar::registry {
+
+namespace {
+
+std::vector<McpEntry> json_entries(const Json& top) {
+  std::vector<McpEntry> out;
+  auto it = top.find("mcpServers");
+  if (it == top.end() || !it->is_object()) return out;
+  for (auto m = it->begin(); m != it->end(); ++m) {
+    out.push_back(entry_from_value(m.key(), m->is_object() ? *m : Json::object()));
+  }
+  return out;
+}
+
+std::vector<McpEntry> toml_entries(std::string_view text) {
+  const auto lines = toml_lines(strip_bom(text));
+  const auto tables = toml_tables(lines);
+  const auto body = [&](const TomlTable& t) {
+    std::string b;
+    for (size_t i = t.header + 1; i <= t.last; ++i) b += lines[i].text + "\n";
+    return toml_read_body(b);
+  };
+  std::vector<std::string> names;
+  for (const auto& t : tables) {
+    if (t.keys.size() < 2 || t.keys[0] != "mcp_servers") continue;
+    if (std::find(names.begin(), names.end(), t.keys[1]) == names.end()) names.push_back(t.keys[1]);
+  }
+  std::vector<McpEntry> out;
+  for (const auto& name : names) {
+    Json object = Json::object();
+    bool has_main = false;
+    for (const auto& t : tables)
+      if (toml_is_server_table(t, name) && t.keys.size() == 2) {
+        has_main = true;
+        const Json own = body(t);
+        for (auto it = own.begin(); it != own.end(); ++it) object[it.key()] = *it;
+      }
+    // A name with only deeper tables is an entry built from an empty object.
+    for (const auto& t : tables) {
+      if (!has_main) break;
+      if (!toml_is_server_table(t, name) || t.keys.size() < 3) continue;
+      std::string sub = t.keys[2];
+      for (size_t k = 3; k < t.keys.size(); ++k) sub += "." + t.keys[k];
+      object[sub] = body(t);
+    }
+    out.push_back(entry_from_value(name, object));
+  }
+  return out;
+}
+
+}  // namespace
+
+const Json& McpEntry::raw() const {
+  static const Json empty = Json::object();
+  return raw_value ? *raw_value : empty;
+}
+
+std::string url_host(std::string_view url) {
+  if (const size_t scheme = url.find("://"); scheme != std::string_view::npos) {
+    url.remove_prefix(scheme + 3);
+  }
+  url = url.substr(0, url.find_first_of("/?#"));
+  if (const size_t at = url.rfind('@'); at != std::string_view::npos) url.remove_prefix(at + 1);
+  return std::string(url);
+}
+
+McpEntry entry_from_value(std::string_view name, const Json& object) {
+  McpEntry e;
+  e.name = std::string(name);
+  e.raw_value = std::make_shared<const Json>(object.is_object() ? object : Json::object());
+  const Json& o = *e.raw_value;
+  const auto member = [&](const char* k) -> const Json* {
+    auto it = o.find(k);
+    return it == o.end() ? nullptr : &*it;
+  };
+  if (const Json* c = member("command"); c && c->is_string()) e.command = c->get<std::string>();
+  if (const Json* a = member("args"); a && a->is_array()) {
+    for (const Json& v : *a) {
+      e.args.push_back(v.is_string() ? v.get<std::string>()
+                                     : v.dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
+  }
+  if (const Json* env = member("env"); env && env->is_object()) {
+    for (auto it = env->begin(); it != env->end(); ++it) e.env_keys.push_back(it.key());
+  }
+  const Json* url = member("url");
+  if (!url || !url->is_string()) url = member("serverUrl");
+  if (url && url->is_string()) e.url_host = url_host(url->get_ref<const std::string&>());
+  const Json* disabled = member("disabled");
+  const Json* enabled = member("enabled");
+  e.disabled = (disabled && disabled->is_boolean() && disabled->get<bool>()) ||
+               (enabled && enabled->is_boolean() && !enabled->get<bool>());
+  return e;
+}
+
+RegistryResult<std::string> check_utf8(std::string bytes) {
+  if (!is_valid_utf8(bytes)) return std::unexpected(RegistryError::read("UTF-8 이 아닙니다"));
+  return bytes;
+}
+
+RegistryResult<std::vector<McpEntry>> parse_entries(workspace::FileFlavour flavour,
+                                                   std::string_view text) {
+  if (flavour == workspace::FileFlavour::Toml) return toml_entries(text);
+  auto top = parse_json_text(strip_bom(text));
+  if (!top) return std::unexpected(RegistryError::read(json_error_text(top.error())));
+  return json_entries(*top);
+}
+
+const McpEntry* entry_by_name(const std::vector<McpEntry>& entries, std::string_view name) {
+  for (const auto& e : entries)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+TargetFile read_target(workspace::ConfigTarget target, const workspace::KnownDirs& dirs) {
+  TargetFile f;
+  f.target = target;
+  f.label = std::string(workspace::target_label(target));
+  f.path = workspace::agent_config_path(target, dirs);
+  f.app_present = workspace::agent_present(target, dirs);
+  auto read = read_config_retry(f.path);
+  if (!read) {
+    f.error = read.error();
+    return f;
+  }
+  if (!read->has_value()) return f;
+  std::string& bytes = **read;
+  f.exists = true;
+  f.bytes = bytes.size();
+  f.bom = std::string_view(bytes).starts_with(kBom);
+  f.crlf = bytes.find("\r\n") != std::string::npos;
+  auto text = check_utf8(std::move(bytes));
+  if (!text) {
+    f.error = registry_error_text(text.error());
+    return f;
+  }
+  auto entries = parse_entries(workspace::target_flavour(target), *text);
+  if (!entries) {
+    f.error = registry_error_text(entries.error());
+    return f;
+  }
+  f.entries = std::move(*entries);
+  return f;
+}
+
+}  // namespace vellumar::registry

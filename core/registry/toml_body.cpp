@@ -1,0 +1,262 @@
+#include "core/registry/toml_body.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+namespace vellumar::registry {
+
+namespace {
+
+// Nesting deeper than this is no configuration anyone writes; stop instead of recursing on.
+constexpr int kMaxDepth = 64;
+
+bool is_bare_key_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == '.';
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view t) : t_(t) {}
+
+  size_t pos() const { return p_; }
+
+  void skip_space_and_comments() {
+    while (p_ < t_.size()) {
+      const char c = t_[p_];
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+        ++p_;
+      } else if (c == '#') {
+        while (p_ < t_.size() && t_[p_] != '\n') ++p_;
+      } else {
+        break;
+      }
+    }
+  }
+
+  bool at_end() const { return p_ >= t_.size(); }
+
+  std::optional<std::string> key() {
+    if (p_ < t_.size() && (t_[p_] == '"' || t_[p_] == '\'')) {
+      auto v = value(0);
+      if (!v || !v->is_string()) return std::nullopt;
+      return v->get<std::string>();
+    }
+    const size_t from = p_;
+    while (p_ < t_.size() && is_bare_key_char(t_[p_])) ++p_;
+    if (p_ == from) return std::nullopt;
+    return std::string(t_.substr(from, p_ - from));
+  }
+
+  // key = value; false when it cannot be read.
+  bool pair(Json& into, int depth) {
+    auto k = key();
+    if (!k) return false;
+    skip_space_and_comments();
+    if (p_ >= t_.size() || t_[p_] != '=') return false;
+    ++p_;
+    auto v = value(depth);
+    if (!v) return false;
+    into[*k] = std::move(*v);
+    return true;
+  }
+
+  std::optional<Json> value(int depth) {
+    if (depth > kMaxDepth) return std::nullopt;
+    skip_space_and_comments();
+    if (p_ >= t_.size()) return std::nullopt;
+    const std::string_view rest = t_.substr(p_);
+    if (rest.starts_with("\"\"\"")) return basic_string("\"\"\"");
+    if (rest.starts_with("\"")) return basic_string("\"");
+    if (rest.starts_with("'''")) return literal_string("'''");
+    if (rest.starts_with("'")) return literal_string("'");
+    if (rest.starts_with("[")) return array(depth);
+    if (rest.starts_with("{")) return inline_table(depth);
+    return bare_word();
+  }
+
+ private:
+  std::optional<Json> basic_string(std::string_view delim) {
+    p_ += delim.size();
+    std::string out;
+    while (p_ < t_.size()) {
+      if (t_.substr(p_).starts_with(delim)) {
+        p_ += delim.size();
+        return Json(std::move(out));
+      }
+      const char c = t_[p_];
+      if (c != '\\') {
+        out += c;
+        ++p_;
+        continue;
+      }
+      if (p_ + 1 >= t_.size()) return std::nullopt;
+      const char e = t_[p_ + 1];
+      p_ += 2;
+      switch (e) {
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u':
+        case 'U': {
+          const size_t digits = e == 'u' ? 4 : 8;
+          if (p_ + digits > t_.size()) return std::nullopt;
+          uint32_t cp = 0;
+          const char* first = t_.data() + p_;
+          auto [ptr, ec] = std::from_chars(first, first + digits, cp, 16);
+          if (ec != std::errc() || ptr != first + digits) return std::nullopt;
+          if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+          append_utf8(out, cp);
+          p_ += digits;
+          break;
+        }
+        default: out += e;
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Json> literal_string(std::string_view delim) {
+    p_ += delim.size();
+    const size_t close = t_.find(delim, p_);
+    if (close == std::string_view::npos) return std::nullopt;
+    Json out = std::string(t_.substr(p_, close - p_));
+    p_ = close + delim.size();
+    return out;
+  }
+
+  std::optional<Json> array(int depth) {
+    ++p_;
+    Json out = Json::array();
+    for (;;) {
+      skip_space_and_comments();
+      if (p_ >= t_.size()) return std::nullopt;
+      if (t_[p_] == ']') {
+        ++p_;
+        return out;
+      }
+      auto v = value(depth + 1);
+      if (!v) return std::nullopt;
+      out.push_back(std::move(*v));
+      skip_space_and_comments();
+      if (p_ < t_.size() && t_[p_] == ',') {
+        ++p_;
+      } else if (p_ >= t_.size() || t_[p_] != ']') {
+        return std::nullopt;
+      }
+    }
+  }
+
+  std::optional<Json> inline_table(int depth) {
+    ++p_;
+    Json out = Json::object();
+    for (;;) {
+      skip_space_and_comments();
+      if (p_ >= t_.size()) return std::nullopt;
+      if (t_[p_] == '}') {
+        ++p_;
+        return out;
+      }
+      if (!pair(out, depth + 1)) return std::nullopt;
+      skip_space_and_comments();
+      if (p_ < t_.size() && t_[p_] == ',') {
+        ++p_;
+      } else if (p_ >= t_.size() || t_[p_] != '}') {
+        return std::nullopt;
+      }
+    }
+  }
+
+  std::optional<Json> bare_word() {
+    const size_t from = p_;
+    while (p_ < t_.size()) {
+      const char c = t_[p_];
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '#' || c == ',' ||
+          c == ']' || c == '}')
+        break;
+      ++p_;
+    }
+    if (p_ == from) return std::nullopt;
+    const std::string word(t_.substr(from, p_ - from));
+    if (word == "true") return Json(true);
+    if (word == "false") return Json(false);
+    std::string digits;
+    for (char c : word)
+      if (c != '_') digits += c;
+    std::string_view d = digits;
+    const bool negative = d.starts_with("-");
+    if (d.starts_with("+") || negative) d.remove_prefix(1);
+    const std::string_view unsigned_part = d;
+    if (!d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos) {
+      int64_t v = 0;
+      const std::string signed_text = (negative ? "-" : "") + std::string(unsigned_part);
+      auto [ptr, ec] =
+          std::from_chars(signed_text.data(), signed_text.data() + signed_text.size(), v);
+      if (ec == std::errc() && ptr == signed_text.data() + signed_text.size()) return Json(v);
+    }
+    if (unsigned_part == "inf" || unsigned_part == "nan") return Json(nullptr);
+    if (!d.empty() && d.find_first_not_of("0123456789.eE+-") == std::string_view::npos) {
+      double v = 0;
+      auto [ptr, ec] = std::from_chars(d.data(), d.data() + d.size(), v);
+      if (ec == std::errc() && ptr == d.data() + d.size() && std::isfinite(v))
+        return Json(negative ? -v : v);
+    }
+    return Json(word);
+  }
+
+  std::string_view t_;
+  size_t p_ = 0;
+};
+
+}  // namespace
+
+TomlPairs toml_read_pairs(std::string_view body) {
+  TomlPairs out;
+  Reader r(body);
+  Json sink = Json::object();
+  for (;;) {
+    r.skip_space_and_comments();
+    if (r.at_end()) {
+      out.complete = true;
+      return out;
+    }
+    const size_t start = r.pos();
+    Json one = Json::object();
+    if (!r.pair(one, 0)) return out;
+    out.pairs.push_back(TomlPair{one.begin().key(), start, r.pos()});
+  }
+}
+
+Json toml_read_body(std::string_view body) {
+  Json out = Json::object();
+  Reader r(body);
+  for (;;) {
+    r.skip_space_and_comments();
+    if (r.at_end() || !r.pair(out, 0)) return out;
+  }
+}
+
+}  // namespace vellumar::registry

@@ -1,0 +1,30 @@
+#pragma once
+// Reading the key = value lines of one TOML table body into a JSON object.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/registry/json_text.h"
+
+namespace vellumar::registry {
+
+// The pairs of a body in order; a pair that cannot be read ends the reading, and the pairs
+// before it remain. A repeated key keeps its first place and takes the last value.
+Json toml_read_body(std::string_view body);
+
+struct TomlPair {
+  std::string key;
+  size_t start = 0;  // the key's first byte
+  size_t end = 0;    // after the value's last byte
+};
+
+struct TomlPairs {
+  std::vector<TomlPair> pairs;
+  bool complete = false;  // the whole body was read (only white space and comments remain)
+};
+
+// Where each pair stands in the body, for editors that move whole pairs.
+TomlPairs toml_read_pairs(std::string_view body);
+
+}  // namespace vellumar::registry

@@ -1,0 +1,162 @@
+#include "core/registry/toml_tables.h"
+
+#include <optional>
+
+#include "core/registry/utf8.h"
+
+namespace vellumar::registry {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+size_t count_of(std::string_view line, std::string_view delim) {
+  size_t n = 0;
+  for (size_t p = line.find(delim); p != std::string_view::npos; p = line.find(delim, p + delim.size()))
+    ++n;
+  return n;
+}
+
+std::optional<std::vector<std::string>> read_header(std::string_view line) {
+  std::string_view s = line;
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  if (!s.starts_with("[")) return std::nullopt;
+  const bool array = s.starts_with("[[");
+  size_t i = array ? 2 : 1;
+  std::vector<std::string> keys;
+  std::string key;
+  char quote = 0;
+  bool closed = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+      else key += c;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '.') {
+      keys.emplace_back(trim(key));
+      key.clear();
+    } else if (c == ']') {
+      keys.emplace_back(trim(key));
+      closed = true;
+      ++i;
+      break;
+    } else {
+      key += c;
+    }
+  }
+  if (!closed) return std::nullopt;
+  if (array) {
+    if (i >= s.size() || s[i] != ']') return std::nullopt;
+    ++i;
+  }
+  const std::string_view rest = trim(s.substr(i));
+  if (!rest.empty() && rest.front() != '#') return std::nullopt;
+  for (const auto& k : keys)
+    if (k.empty()) return std::nullopt;
+  return keys;
+}
+
+}  // namespace
+
+std::vector<TomlLine> toml_lines(std::string_view text) {
+  std::vector<TomlLine> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t lf = text.find('\n', start);
+    TomlLine line;
+    line.start = start;
+    if (lf == std::string_view::npos) {
+      line.end = text.size();
+      line.next = text.size();
+    } else {
+      line.end = lf > start && text[lf - 1] == '\r' ? lf - 1 : lf;
+      line.next = lf + 1;
+    }
+    line.text = std::string(text.substr(start, line.end - start));
+    start = line.next;
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+bool toml_is_content_line(std::string_view line) {
+  const std::string_view t = trim(line);
+  return !t.empty() && t.front() != '#' && !is_blank_text(t);
+}
+
+std::vector<TomlTable> toml_tables(const std::vector<TomlLine>& lines) {
+  std::vector<TomlTable> tables;
+  std::string_view open;  // the delimiter of a multi-line string we are inside, if any
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view text = lines[i].text;
+    if (!open.empty()) {
+      if (count_of(text, open) % 2 == 1) open = {};
+      continue;
+    }
+    if (auto keys = read_header(text)) {
+      tables.push_back(TomlTable{std::move(*keys), i, i});
+      continue;
+    }
+    if (count_of(text, "\"\"\"") % 2 == 1) open = "\"\"\"";
+    else if (count_of(text, "'''") % 2 == 1) open = "'''";
+  }
+  for (size_t t = 0; t < tables.size(); ++t) {
+    const size_t stop = t + 1 < tables.size() ? tables[t + 1].header : lines.size();
+    for (size_t i = tables[t].header + 1; i < stop; ++i)
+      if (toml_is_content_line(lines[i].text)) tables[t].last = i;
+  }
+  return tables;
+}
+
+bool toml_is_server_table(const TomlTable& table, std::string_view name) {
+  return table.keys.size() >= 2 && table.keys[0] == "mcp_servers" && table.keys[1] == name;
+}
+
+std::vector<std::string> toml_key_parts(std::string_view key) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (;;) {
+    const size_t dot = key.find('.', from);
+    std::string_view part = trim(key.substr(from, dot == std::string_view::npos ? dot : dot - from));
+    while (!part.empty() && (part.front() == '"' || part.front() == '\'')) part.remove_prefix(1);
+    while (!part.empty() && (part.back() == '"' || part.back() == '\'')) part.remove_suffix(1);
+    parts.emplace_back(part);
+    if (dot == std::string_view::npos) break;
+    from = dot + 1;
+  }
+  return parts;
+}
+
+bool toml_one_line_check(std::string_view whole, std::string_view name) {
+  const auto lines = toml_lines(strip_bom(whole));
+  const auto tables = toml_tables(lines);
+  const auto names = [&](const TomlLine& line, bool under_map) {
+    const size_t eq = line.text.find('=');
+    if (eq == std::string::npos) return false;
+    const auto parts = toml_key_parts(std::string_view(line.text).substr(0, eq));
+    if (under_map) return parts.front() == name;
+    // The whole map as one inline table cannot take a table of its own either.
+    if (parts.size() == 1 && parts[0] == "mcp_servers") return true;
+    return parts.size() >= 2 && parts[0] == "mcp_servers" && parts[1] == name;
+  };
+  const size_t first_header = tables.empty() ? lines.size() : tables.front().header;
+  for (size_t i = 0; i < first_header; ++i)
+    if (names(lines[i], false)) return true;
+  for (size_t t = 0; t < tables.size(); ++t) {
+    if (tables[t].keys != std::vector<std::string>{"mcp_servers"}) continue;
+    const size_t stop = t + 1 < tables.size() ? tables[t + 1].header : lines.size();
+    for (size_t i = tables[t].header + 1; i < stop; ++i)
+      if (names(lines[i], true)) return true;
+  }
+  return false;
+}
+
+}  // namespace vellumar::registry

@@ -1,0 +1,17 @@
+#pragma once
+// Byte-level text checks shared by the JSON and TOML editors.
+#include <string_view>
+
+namespace vellumar::registry {
+
+inline constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool is_valid_utf8(std::string_view bytes);
+// True when the text is empty or holds only white space (Unicode white space included).
+bool is_blank_text(std::string_view text);
+// The text without a leading byte-order mark.
+inline std::string_view strip_bom(std::string_view text) {
+  return text.starts_with(kBom) ? text.substr(kBom.size()) : text;
+}
+
+}  // namespace vellumar::registry

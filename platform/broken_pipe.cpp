@@ -1,0 +1,9 @@
+#include "platform/broken_pipe.h"
+
+#include <csignal>
+
+namespace vellumar::platform {
+
+void ignore_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }
+
+}  // namespace vellumar::platform
