@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/registry/target_file.h"
 #include "platform/env.h"
 #include "platform/process.h"
 
@@ -108,6 +109,13 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+// The entry's environment values that are texts, in the object's order.
+std::optional<std::pair<std::string, std::string>> json_text_owned(const std::string& name,
+                                                                   const Json& value) {
+  if (!value.is_string()) return std::nullopt;
+  return std::pair(name, value.get<std::string>());
+}
+
 }  // namespace
 
 bool probe_refused(std::string_view command) {
@@ -180,6 +188,24 @@ Result<ProbeResult> probe_command(const ProbeRequest& request, std::chrono::mill
   ender.join();
   queue->drop();
   return result;
+}
+
+std::optional<workspace::Version> probe_server(const McpEntry& entry,
+                                               std::chrono::milliseconds limit) {
+  if (!entry.command) return std::nullopt;
+  ProbeRequest request;
+  request.command = *entry.command;
+  request.args = entry.args;
+  const Json& raw = entry.raw();
+  if (raw.is_object()) {
+    auto env = raw.find("env");
+    if (env != raw.end() && env->is_object())
+      for (const auto& [name, value] : env->items())
+        if (auto pair = json_text_owned(name, value)) request.env.push_back(std::move(*pair));
+  }
+  auto result = probe_command(request, limit);
+  if (!result) return std::nullopt;
+  return workspace::version_parse(result->version);
 }
 
 }  // namespace vellumar::registry
