@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/registry/launch.h"
+#include "core/registry/text_case.h"
 
 namespace vellumar::registry {
 namespace fs = std::filesystem;
@@ -12,21 +13,9 @@ using nlohmann::ordered_json;
 
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool is_alias(const ToolSpec& tool, std::string_view name) {
   for (std::string_view alias : tool_aliases(tool))
@@ -64,7 +53,7 @@ std::span<const std::string_view> tool_aliases(const ToolSpec& tool) {
 }
 
 std::string path_key(std::string_view text) {
-  std::string out = lower(text);
+  std::string out = ascii_lower(text);
   for (char& c : out)
     if (c == '/') c = '\\';
   return out;
@@ -80,7 +69,7 @@ std::vector<std::string> entry_path_args(const McpEntry& entry) {
 
 bool entry_uses_quillforge(const McpEntry& entry) {
   for (const std::string& p : entry_path_args(entry)) {
-    std::string low = lower(p);
+    std::string low = ascii_lower(p);
     if (low.find("\\quillforge\\") != std::string::npos ||
         low.find("/quillforge/") != std::string::npos)
       return true;
@@ -113,7 +102,7 @@ bool entry_launches_tool(const ToolSpec& tool, const McpEntry& entry, const fs::
 
 std::optional<workspace::Version> entry_program_version(const McpEntry& entry) {
   for (const std::string& a : entry.args) {
-    std::string low = lower(a);
+    std::string low = ascii_lower(a);
     if (!low.ends_with(".mjs") && !low.ends_with(".js") && !low.ends_with(".cjs")) continue;
     fs::path folder = fs::path(a).parent_path();
     for (int i = 0; i < 4 && !folder.empty(); ++i) {
@@ -125,7 +114,7 @@ std::optional<workspace::Version> entry_program_version(const McpEntry& entry) {
   }
   if (!entry.command) return std::nullopt;
   const fs::path command(*entry.command);
-  if (!lower(command.filename().string()).starts_with("python")) return std::nullopt;
+  if (!ascii_lower(command.filename().string()).starts_with("python")) return std::nullopt;
   for (std::size_t i = 0; i + 1 < entry.args.size(); ++i) {
     if (entry.args[i] != "-m") continue;
     const std::string& module = entry.args[i + 1];
@@ -158,7 +147,7 @@ std::string remote_host(std::string_view address) {
   std::size_t scheme = address.find("://");
   if (scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
   address = address.substr(0, address.find_first_of("/?"));
-  return lower(address);
+  return ascii_lower(address);
 }
 
 std::optional<std::string> remote_entry_parts(const McpEntry& entry,
@@ -171,10 +160,10 @@ std::optional<std::string> remote_entry_parts(const McpEntry& entry,
   const ordered_json* headers = raw_member_either(entry, "headers", "http_headers");
   if (!headers || !headers->is_object()) return std::nullopt;
   for (const auto& [name, value] : headers->items()) {
-    if (lower(name) != "authorization") continue;
+    if (ascii_lower(name) != "authorization") continue;
     if (!value.is_string()) return std::nullopt;
-    std::string_view token = trim(value.get_ref<const std::string&>());
-    if (token.size() > 6 && token.starts_with("Bearer ")) token = trim(token.substr(7));
+    std::string_view token = trim_ascii(value.get_ref<const std::string&>());
+    if (token.size() > 6 && token.starts_with("Bearer ")) token = trim_ascii(token.substr(7));
     if (token.empty()) return std::nullopt;
     return std::string(token);
   }

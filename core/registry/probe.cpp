@@ -1,4 +1,5 @@
 #include "core/registry/probe.h"
+#include "core/registry/text_case.h"
 
 #include <condition_variable>
 #include <deque>
@@ -58,18 +59,12 @@ class ProbeQueue {
   bool dropped_ = false;
 };
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // One output line: a JSON value goes into the queue; anything else (log lines, blank lines) is
 // dropped.
 void probe_reader(std::string_view line, ProbeQueue& queue) {
-  json value = json::parse(trim(line), nullptr, false);
+  json value = json::parse(trim_ascii(line), nullptr, false);
   if (value.is_discarded()) return;
   queue.send(std::move(value));
 }
@@ -102,12 +97,6 @@ std::string text_member(const json& object, const char* key) {
   return v && v->is_string() ? v->get<std::string>() : std::string();
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 // The entry's environment values that are texts, in the object's order.
 std::optional<std::pair<std::string, std::string>> json_text_owned(const std::string& name,
@@ -119,7 +108,7 @@ std::optional<std::pair<std::string, std::string>> json_text_owned(const std::st
 }  // namespace
 
 bool probe_refused(std::string_view command) {
-  std::string low = lower(command);
+  std::string low = ascii_lower(command);
   if (low.size() < 4) return false;
   for (std::string_view ext : {".cmd", ".bat", ".ps1"})
     if (low.ends_with(ext)) return true;
