@@ -13,10 +13,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-
-
-
-
 bool is_alias(const ToolSpec& tool, std::string_view name) {
   for (std::string_view alias : tool_aliases(tool))
     if (alias == name) return true;

@@ -59,8 +59,6 @@ class ProbeQueue {
   bool dropped_ = false;
 };
 
-
-
 // One output line: a JSON value goes into the queue; anything else (log lines, blank lines) is
 // dropped.
 void probe_reader(std::string_view line, ProbeQueue& queue) {
@@ -96,7 +94,6 @@ std::string text_member(const json& object, const char* key) {
   const json* v = member(object, key);
   return v && v->is_string() ? v->get<std::string>() : std::string();
 }
-
 
 // The entry's environment values that are texts, in the object's order.
 std::optional<std::pair<std::string, std::string>> json_text_owned(const std::string& name,
