@@ -1,4 +1,5 @@
 #include "core/registry/probe.h"
+#include "core/registry/text_case.h"
 
 #include <condition_variable>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/registry/target_file.h"
 #include "platform/env.h"
 #include "platform/process.h"
 
@@ -57,18 +59,10 @@ class ProbeQueue {
   bool dropped_ = false;
 };
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // One output line: a JSON value goes into the queue; anything else (log lines, blank lines) is
 // dropped.
 void probe_reader(std::string_view line, ProbeQueue& queue) {
-  json value = json::parse(trim(line), nullptr, false);
+  json value = json::parse(trim_ascii(line), nullptr, false);
   if (value.is_discarded()) return;
   queue.send(std::move(value));
 }
@@ -101,17 +95,17 @@ std::string text_member(const json& object, const char* key) {
   return v && v->is_string() ? v->get<std::string>() : std::string();
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+// The entry's environment values that are texts, in the object's order.
+std::optional<std::pair<std::string, std::string>> json_text_owned(const std::string& name,
+                                                                   const Json& value) {
+  if (!value.is_string()) return std::nullopt;
+  return std::pair(name, value.get<std::string>());
 }
 
 }  // namespace
 
 bool probe_refused(std::string_view command) {
-  std::string low = lower(command);
+  std::string low = ascii_lower(command);
   if (low.size() < 4) return false;
   for (std::string_view ext : {".cmd", ".bat", ".ps1"})
     if (low.ends_with(ext)) return true;
@@ -180,6 +174,24 @@ Result<ProbeResult> probe_command(const ProbeRequest& request, std::chrono::mill
   ender.join();
   queue->drop();
   return result;
+}
+
+std::optional<workspace::Version> probe_server(const McpEntry& entry,
+                                               std::chrono::milliseconds limit) {
+  if (!entry.command) return std::nullopt;
+  ProbeRequest request;
+  request.command = *entry.command;
+  request.args = entry.args;
+  const Json& raw = entry.raw();
+  if (raw.is_object()) {
+    auto env = raw.find("env");
+    if (env != raw.end() && env->is_object())
+      for (const auto& [name, value] : env->items())
+        if (auto pair = json_text_owned(name, value)) request.env.push_back(std::move(*pair));
+  }
+  auto result = probe_command(request, limit);
+  if (!result) return std::nullopt;
+  return workspace::version_parse(result->version);
 }
 
 }  // namespace vellumar::registry

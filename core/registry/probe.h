@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/workspace/version_parse.h"
 #include "platform/result.h"
 
 namespace vellumar::registry {
@@ -54,5 +55,10 @@ bool probe_refused(std::string_view command);
                                                        std::chrono::seconds limit) {
   return probe_command(request, std::chrono::milliseconds(limit));
 }
+
+// The version the entry's server reports about itself; none for an entry without a command and
+// for every failure of the check.
+std::optional<workspace::Version> probe_server(
+    const McpEntry& entry, std::chrono::milliseconds limit = kProbeServerLimit);
 
 }  // namespace vellumar::registry

@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "core/registry/target_file.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::registry {
@@ -163,6 +165,25 @@ TEST(Probe, EnvironmentPairsAndPathReachTheChild) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->name, "a|b c|");
   EXPECT_EQ(r->version, "/only/this");
+}
+
+TEST(Probe, ServerEntriesGiveTheVersionTheServerReports) {
+  TempDir notes;
+  auto entry_for = [&](const std::string& mode, const std::string& env) {
+    return entry_from_value(
+        "x", Json::parse(fmt::format(R"({{"command":"{}","args":["{}","{}"],"env":{}}})",
+                                     kFake.string(), mode, notes.path().string(), env)));
+  };
+  // String members of "env" reach the server; a number or null does not.
+  EXPECT_EQ(probe_server(entry_for("env-version", R"({"PROBE_A":"3.2.1-rc","PROBE_N":5})")),
+            (workspace::Version{3, 2, 1}));
+  EXPECT_EQ(probe_server(entry_for("env-version", R"({"PROBE_A":"3.2.1","PROBE_N":"5"})")),
+            (workspace::Version{3, 2, 15}));
+  EXPECT_EQ(probe_server(entry_for("ok", "null")), (workspace::Version{1, 4, 2}));
+  EXPECT_EQ(probe_server(entry_for("info-string", "{}")), std::nullopt);
+  EXPECT_EQ(probe_server(entry_for("silent", "{}"), 500ms), std::nullopt);
+  EXPECT_EQ(probe_server(entry_from_value("web", Json::parse(R"({"url":"https://x.test/mcp"})"))),
+            std::nullopt);
 }
 
 TEST(Probe, ShellScriptsAreRefusedWithoutStartingAnything) {

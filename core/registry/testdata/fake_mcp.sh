@@ -29,6 +29,7 @@ while IFS= read -r line; do
           echo '{"jsonrpc":"2.0","id":1.0,"result":{"serverInfo":{"name":"wrong","version":"9.9.9"}}}' ;;
         error) echo '{"jsonrpc":"2.0","id":1,"error":{"code":-32600,"message":"no"}}' ;;
         info-string) echo '{"jsonrpc":"2.0","id":1,"result":{"serverInfo":"fake 1.0.0"}}' ;;
+        env-version) printf '{"jsonrpc":"2.0","id":1,"result":{"serverInfo":{"name":"x","version":"%s"}}}\n' "$PROBE_A$PROBE_N" ;;
         env) printf '{"jsonrpc":"2.0","id":1,"result":{"serverInfo":{"name":"%s","version":"%s"}}}\n' "$PROBE_A|$PROBE_B|$PROBE_N" "$PATH" ;;
         *) echo "$hello" ;;
       esac ;;

@@ -1,0 +1,217 @@
+#include "core/registry/write_config.h"
+
+#include <sys/stat.h>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "testsupport/temp_home.h"
+
+namespace vellumar::registry {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::write_file;
+
+ConfigEdit set_to(std::string text) {
+  return [text](const std::string&) -> RegistryResult<std::string> { return text; };
+}
+
+ConfigEdit append(std::string tail) {
+  return [tail](const std::string& t) -> RegistryResult<std::string> { return t + tail; };
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const WriteHooks kFixedStamp{[] { return std::string("20261231-010203"); }, {}};
+
+class WriteConfigTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  fs::path file() const { return dir.path() / "cfg" / "x.json"; }
+};
+
+TEST_F(WriteConfigTest, CreatesAMissingFileAndFolderWithoutBackup) {
+  auto out = write_config_file(file(), set_to("{}\n"));
+  ASSERT_TRUE(out) << registry_error_text(out.error());
+  EXPECT_TRUE(out->changed);
+  EXPECT_EQ(out->path, file());
+  EXPECT_FALSE(out->backup);
+  EXPECT_EQ(read_file(file()), "{}\n");
+  EXPECT_EQ(names_in(file().parent_path()), std::vector<std::string>{"x.json"});
+}
+
+TEST_F(WriteConfigTest, SameBytesWriteNothing) {
+  write_file(file(), "{\"a\": 1}");
+  const auto before = fs::last_write_time(file());
+  std::string seen;
+  auto out = write_config_file(file(), [&](const std::string& t) -> RegistryResult<std::string> {
+    seen = t;
+    return t;
+  });
+  ASSERT_TRUE(out);
+  EXPECT_FALSE(out->changed);
+  EXPECT_FALSE(out->backup);
+  EXPECT_EQ(seen, "{\"a\": 1}");
+  EXPECT_EQ(fs::last_write_time(file()), before);
+  EXPECT_EQ(names_in(file().parent_path()), std::vector<std::string>{"x.json"});
+  // An absent file and an empty result: still nothing.
+  auto absent = write_config_file(dir.path() / "none" / "y.json", set_to(""));
+  ASSERT_TRUE(absent);
+  EXPECT_FALSE(absent->changed);
+  EXPECT_FALSE(fs::exists(dir.path() / "none"));
+}
+
+TEST_F(WriteConfigTest, EachOperationOutsideAScopeTakesItsOwnBackup) {
+  write_file(file(), "0");
+  auto first = write_config_file(file(), append("1"), kFixedStamp);
+  auto second = write_config_file(file(), append("2"), kFixedStamp);
+  ASSERT_TRUE(first && second);
+  const fs::path b1 = file().parent_path() / "x.json.bak-vellumar-20261231-010203";
+  const fs::path b2 = file().parent_path() / "x.json.bak-vellumar-20261231-010203-2";
+  EXPECT_EQ(first->backup, b1);
+  EXPECT_EQ(second->backup, b2);
+  EXPECT_EQ(read_file(b1), "0");
+  EXPECT_EQ(read_file(b2), "01");
+  EXPECT_EQ(read_file(file()), "012");
+}
+
+TEST_F(WriteConfigTest, AScopeKeepsOneBackupOfTheBytesBeforeTheOperation) {
+  write_file(file(), "0");
+  {
+    BackupScope scope;
+    auto first = write_config_file(file(), append("1"), kFixedStamp);
+    // The same file named another way is the same file.
+    const fs::path other_spelling = dir.path() / "cfg" / "." / "" / "x.json";
+    auto second = write_config_file(fs::path(other_spelling.string() + ""), append("2"), kFixedStamp);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->backup);
+    EXPECT_FALSE(second->backup);
+    // Another thread is outside this thread's scope.
+    std::optional<fs::path> from_thread;
+    std::thread([&] {
+      auto r = write_config_file(file(), append("3"), kFixedStamp);
+      if (r) from_thread = r->backup;
+    }).join();
+    EXPECT_TRUE(from_thread);
+  }
+  auto after = write_config_file(file(), append("4"), kFixedStamp);
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->backup);
+  EXPECT_EQ(read_file(file().parent_path() / "x.json.bak-vellumar-20261231-010203"), "0");
+  EXPECT_EQ(names_in(file().parent_path()).size(), 4u);
+}
+
+TEST(BackupScopeFirst, ComparesPathsByComponent) {
+  EXPECT_TRUE(backup_scope_first("/a/b"));
+  EXPECT_TRUE(backup_scope_first("/a/b"));
+  backup_scope_begin();
+  EXPECT_TRUE(backup_scope_first("/a//b/./c"));
+  EXPECT_FALSE(backup_scope_first("/a/b/c"));
+  EXPECT_TRUE(backup_scope_first("/a/b/C"));
+  backup_scope_begin();  // a new scope forgets the old one
+  EXPECT_TRUE(backup_scope_first("/a/b/c"));
+  backup_scope_end();
+  EXPECT_TRUE(backup_scope_first("/a/b/c"));
+}
+
+TEST_F(WriteConfigTest, GivesUpAfterThreePassesOfForeignChanges) {
+  write_file(file(), "0");
+  int edits = 0;
+  WriteHooks hooks = kFixedStamp;
+  hooks.before_recheck = [&](int pass) { write_file(file(), "agent " + std::to_string(pass)); };
+  auto out = write_config_file(file(), [&](const std::string& t) -> RegistryResult<std::string> {
+    ++edits;
+    return t + "!";
+  }, hooks);
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error(), RegistryError::busy());
+  EXPECT_EQ(registry_error_text(out.error()),
+            "다른 프로그램이 설정 파일을 계속 고치고 있어 쓰지 못했습니다");
+  EXPECT_EQ(edits, 3);
+  EXPECT_EQ(read_file(file()), "agent 3");
+  EXPECT_EQ(names_in(file().parent_path()), std::vector<std::string>{"x.json"});
+}
+
+TEST_F(WriteConfigTest, StartsOverFromTheNewBytesAfterOneForeignChange) {
+  write_file(file(), "0");
+  WriteHooks hooks = kFixedStamp;
+  hooks.before_recheck = [&](int pass) {
+    if (pass == 1) write_file(file(), "agent");
+  };
+  auto out = write_config_file(file(), append("+mine"), hooks);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(read_file(file()), "agent+mine");
+  EXPECT_EQ(read_file(*out->backup), "agent");
+}
+
+TEST_F(WriteConfigTest, TemporaryFileIsNewAndNeverFollowsALink) {
+  write_file(file(), "0");
+  const fs::path victim = dir.path() / "victim";
+  write_file(victim, "keep");
+  fs::create_symlink(victim, file().parent_path() / "x.json.tmp-vellumar");
+  std::vector<std::string> during;
+  WriteHooks hooks = kFixedStamp;
+  hooks.before_recheck = [&](int) { during = names_in(file().parent_path()); };
+  auto out = write_config_file(file(), set_to("new"), hooks);
+  ASSERT_TRUE(out) << registry_error_text(out.error());
+  EXPECT_EQ(read_file(victim), "keep");
+  EXPECT_EQ(read_file(file()), "new");
+  EXPECT_NE(std::find(during.begin(), during.end(), "x.json.tmp-vellumar-2"), during.end());
+  EXPECT_TRUE(fs::is_symlink(file().parent_path() / "x.json.tmp-vellumar"));
+}
+
+TEST_F(WriteConfigTest, NonUtf8FileNameGetsTheFixedTemporaryName) {
+  const fs::path odd = dir.path() / "\xFF\xFE.json";
+  std::vector<std::string> during;
+  WriteHooks hooks = kFixedStamp;
+  hooks.before_recheck = [&](int) { during = names_in(dir.path()); };
+  auto out = write_config_file(odd, set_to("x"), hooks);
+  ASSERT_TRUE(out);
+  EXPECT_NE(std::find(during.begin(), during.end(), "mcp.tmp-vellumar"), during.end());
+  EXPECT_EQ(config_temp_path(odd), dir.path() / "mcp.tmp-vellumar");
+  EXPECT_EQ(read_file(odd), "x");
+}
+
+TEST_F(WriteConfigTest, EditAndReadErrorsWriteNothing) {
+  write_file(file(), "0");
+  auto refused = write_config_file(file(), [](const std::string&) -> RegistryResult<std::string> {
+    return std::unexpected(RegistryError::shape("안 됨"));
+  });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), RegistryError::shape("안 됨"));
+  write_file(file(), "\xFF");
+  auto bad = write_config_file(file(), set_to("x"));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(registry_error_text(bad.error()), "설정 파일을 읽지 못했습니다: UTF-8 이 아닙니다");
+  EXPECT_EQ(read_file(file()), "\xFF");
+  EXPECT_EQ(names_in(file().parent_path()), std::vector<std::string>{"x.json"});
+}
+
+TEST_F(WriteConfigTest, KeepsAPrivateFilePrivate) {
+  write_file(file(), "0");
+  fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+  auto out = write_config_file(file(), set_to("1"), kFixedStamp);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(fs::status(file()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(*out->backup).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(WriteConfigTest, IoErrorsCarryTheSystemText) {
+  // A folder where the file's parent should be.
+  write_file(dir.path() / "plain", "f");
+  auto out = write_config_file(dir.path() / "plain" / "x.json", set_to("1"));
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error().kind, RegistryError::Kind::io);
+  EXPECT_TRUE(registry_error_text(out.error()).starts_with("파일을 다루지 못했습니다: "));
+}
+
+}  // namespace
+}  // namespace vellumar::registry
