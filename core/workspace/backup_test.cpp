@@ -131,6 +131,12 @@ TEST_F(BackupTest, LeavesOutSecretsBackupsVersionControlAndLinks) {
   EXPECT_EQ(summary->files, 4u);
 }
 
+TEST_F(BackupTest, NamesThatAreNotUtf8AreRepaired) {
+  write_file(data() / "bad\xFF.txt", "x");
+  ASSERT_TRUE(backup_write(std::nullopt, settings(), data(), zip()));
+  EXPECT_THAT(names(read_zip(zip())), ElementsAre("VELLUMAR DB/bad\uFFFD.txt", "읽어 주세요.txt"));
+}
+
 TEST_F(BackupTest, MissingAndEmptyFolders) {
   write_file(settings() / "settings.json", "{}");
   write_file(data() / "refs.json", "{}");

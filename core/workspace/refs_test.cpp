@@ -148,6 +148,14 @@ TEST_F(RefsTest, PutRefStoresTrimmedValuesAndChangesById) {
   ASSERT_TRUE(second);
   EXPECT_NE(second->id, added->id);
 
+  // An id that is not stored adds a new entry under a new id.
+  auto unknown = put_ref(data(), std::string("no-such-id"), "자료", "셋째", "https://d.example.kr", "");
+  ASSERT_TRUE(unknown);
+  EXPECT_NE(unknown->id, "no-such-id");
+  auto dropped = *load_refs(data());
+  dropped.items.pop_back();
+  ASSERT_TRUE(save_refs(data(), dropped));
+
   auto changed = put_ref(data(), added->id, "자료", "새 이름", "https://docs.google.com/document/d/1", "");
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->id, added->id);

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "core/workspace/file_stamp.h"
 #include "core/workspace/settings_file.h"
 #include "platform/this_process.h"
 
@@ -77,20 +78,9 @@ SettingsFile settings_file_read(const fs::path& roaming) {
 
 json settings_read(const fs::path& roaming) { return settings_file_read(roaming).doc; }
 
-static std::string utc_stamp_now() {
-  using namespace std::chrono;
-  auto now = floor<seconds>(system_clock::now());
-  auto day = floor<days>(now);
-  year_month_day ymd{day};
-  hh_mm_ss hms{now - day};
-  return fmt::format("{:04}{:02}{:02}-{:02}{:02}{:02}", static_cast<int>(ymd.year()),
-                     static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                     hms.hours().count(), hms.minutes().count(), hms.seconds().count());
-}
-
 // A free name beside the file for keeping a damaged copy.
 static fs::path bad_copy_path(const fs::path& file) {
-  std::string base = file.filename().string() + ".bad-" + utc_stamp_now();
+  std::string base = file.filename().string() + ".bad-" + file_stamp(std::chrono::system_clock::now());
   fs::path candidate = file.parent_path() / base;
   std::error_code ec;
   for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n)

@@ -1,5 +1,7 @@
 #include "core/workspace/text_utf8.h"
 
+#include "core/workspace/ascii_text.h"
+
 namespace vellumar::workspace {
 
 bool has_unicode_space(std::string_view text) {
@@ -40,8 +42,7 @@ std::string utf8_sanitize(std::string_view bytes) {
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
-  for (char& ch : out)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  for (char& ch : out) ch = ascii_lower(ch);
   return out;
 }
 

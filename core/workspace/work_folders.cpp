@@ -38,7 +38,7 @@ fs::path kit_root_resolve(const KnownDirs& dirs) {
   if (auto chosen = chosen_kit_root(dirs.roaming)) return *chosen;
   fs::path documents = dirs.home / "Documents" / "학교 자료";
   if (exists_entry(documents / kSessionFolder / kCommonFolder / kKitNote)) return documents;
-  if (auto drive = drive_root(dirs.home)) return *drive / "VELLUMAR";
+  if (auto drive = drive_root(dirs.home); drive && is_dir(*drive)) return *drive / "VELLUMAR";
   for (const fs::path& desktop : {dirs.home / "OneDrive" / "바탕 화면", dirs.home / "OneDrive" / "Desktop",
                                   dirs.home / "Desktop"})
     if (is_dir(desktop)) return desktop / "학교 자료";

@@ -34,6 +34,10 @@ TEST_F(WorkFoldersTest, KitRootFollowsTheFirstMatch) {
   fs::create_directories(home() / "OneDrive" / "바탕 화면");
   EXPECT_EQ(kit_root_resolve(dirs()), home() / "OneDrive" / "바탕 화면" / "학교 자료");
 
+  // A Drive variable that names no folder is not taken for the Drive.
+  set_env("FIELD_RUNNER_DRIVE", (root() / "no-drive").string());
+  EXPECT_EQ(kit_root_resolve(dirs()), home() / "OneDrive" / "바탕 화면" / "학교 자료");
+  set_env("FIELD_RUNNER_DRIVE", std::nullopt);
   fs::create_directories(home() / "내 드라이브");
   EXPECT_EQ(kit_root_resolve(dirs()), home() / "내 드라이브" / "VELLUMAR");
 
