@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/install/claude_package.h"
 #include "core/workspace/config_target.h"
 #include "platform/env.h"
 
@@ -98,17 +99,6 @@ std::vector<fs::path> program_paths(std::string_view id, const workspace::KnownD
   const fs::path kakao = fs::path("Kakao") / "KakaoTalk" / "KakaoTalk.exe";
   if (id == "kakao") return {program_files_x86() / kakao, program_files() / kakao};
   return {};
-}
-
-bool claude_package_present(const fs::path& local) {
-  std::error_code ec;
-  fs::directory_iterator it(local / "Packages", ec);
-  if (ec) return false;
-  for (const auto& entry : it) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() > 6 && name.starts_with("Claude_")) return true;
-  }
-  return false;
 }
 
 bool agent_cli_found(std::string_view id, std::span<const workspace::AgentProgram> programs) {

@@ -46,9 +46,6 @@ nlohmann::ordered_json prereq_row_json(const PrereqRow& row);
 std::vector<std::filesystem::path> program_paths(std::string_view id,
                                                  const workspace::KnownDirs& dirs);
 
-// The Store package of the Claude desktop application.
-bool claude_package_present(const std::filesystem::path& local);
-
 // Whether a found agent program stands for the id ("codex", "claude-code"; any other id is
 // Antigravity, where only the command-line program counts).
 bool agent_cli_found(std::string_view id, std::span<const workspace::AgentProgram> programs);

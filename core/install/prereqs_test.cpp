@@ -1,3 +1,4 @@
+#include "core/install/claude_package.h"
 #include "core/install/prereqs.h"
 
 #include <filesystem>
