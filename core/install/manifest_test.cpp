@@ -72,7 +72,9 @@ TEST(PayloadManifest, ReadsOrFailsByTheRules) {
     auto m = payload_manifest(tmp.path());
     if (!c.error_start) {
       EXPECT_TRUE(m) << c.what << ": " << m.error();
-      if (m) EXPECT_EQ(m->root, tmp.path());
+      if (m) {
+        EXPECT_EQ(m->root, tmp.path());
+      }
     } else {
       ASSERT_FALSE(m) << c.what;
       EXPECT_TRUE(m.error().starts_with(c.error_start)) << c.what << ": " << m.error();

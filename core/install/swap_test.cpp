@@ -69,7 +69,9 @@ TEST(RenameRetry, ScheduleAndWhichErrorsAreWaitedOut) {
     };
     std::error_code ec = rename_retry(tmp.path() / "a", tmp.path() / "b", fs);
     EXPECT_EQ(!ec, c.ok) << c.error.message() << " x" << c.fail_times;
-    if (!c.ok) EXPECT_EQ(ec, c.error);
+    if (!c.ok) {
+      EXPECT_EQ(ec, c.error);
+    }
     EXPECT_EQ(fs.waits, c.waits) << c.error.message() << " x" << c.fail_times;
     EXPECT_EQ(fs::exists(tmp.path() / "b/f"), c.ok);
   }

@@ -3,9 +3,11 @@
 #include <system_error>
 
 #include "core/registry/kit_digest.h"
+#include "core/registry/install_stamp.h"
 #include "core/registry/kit_files.h"
 #include "core/workspace/date_ymd.h"
 #include "core/workspace/file_stamp.h"
+#include "core/workspace/work_folders.h"
 
 #include <chrono>
 #include <ctime>
@@ -13,10 +15,8 @@
 namespace vellumar::registry {
 namespace fs = std::filesystem;
 
-static constexpr const char* kProgramVersion = "2.1.5";
-
 std::string kit_version_note(int variant, const std::string& today) {
-  return std::string("VELLUMAR 업무 세션 키트 · ") + kProgramVersion + " · " +
+  return std::string("VELLUMAR 업무 세션 키트 · ") + std::string(kProgramVersion) + " · " +
          kKitVariants[variant].family + " · " + today +
          "\r\n이 파일이 있으면 VELLUMAR 를 다시 돌릴 때 없는 파일을 채우고, 손대지 않은 파일만 새 "
          "판으로 바꿉니다. 고쳐 쓴 파일은 그대로 둡니다.\r\n";
@@ -31,16 +31,6 @@ static Result<fs::path> kit_tree_of(const fs::path& bundle, int variant) {
   return tree;
 }
 
-// A session folder that exists without the note and holds anything is the teacher's.
-static bool foreign_session(const fs::path& session) {
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(session, ec))) return false;
-  if (fs::exists(session / kCommonFolderName / kKitNoteName, ec)) return false;
-  fs::directory_iterator it(session, ec);
-  if (ec) return false;
-  return it != fs::directory_iterator();
-}
-
 Result<KitResult> kit_install_with(const fs::path& bundle, int variant, const fs::path& kit_root,
                                    const fs::path& home, const fs::path& roaming,
                                    const KitContext& context) {
@@ -49,7 +39,7 @@ Result<KitResult> kit_install_with(const fs::path& bundle, int variant, const fs
   fs::create_directories(kit_root, ec);
   if (ec) return fail("학교 자료 폴더를 만들지 못했습니다: " + ec.message());
   fs::path session = kit_root / kSessionFolderName;
-  if (foreign_session(session))
+  if (workspace::session_folder_foreign(kit_root))
     return fail("이미 「00 업무 세션」 폴더가 있고 이 키트로 깐 것이 아닙니다 — 건드리지 않았습니다: " +
                 session.string());
   KitResult result;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/registry/kit_place.h"
+#include "core/workspace/work_folders.h"
 #include "platform/result.h"
 
 namespace vellumar::registry {
@@ -24,10 +25,11 @@ inline constexpr std::array<KitVariant, 3> kKitVariants{{
     {"kit-gpt", "AGENTS.md", "Codex", "Codex (GPT)"},
 }};
 
-inline constexpr const char* kSessionFolderName = "00 업무 세션";
-inline constexpr const char* kCommonFolderName = "공통";
-inline constexpr const char* kKitNoteName = "키트 판.txt";
-inline constexpr const char* kKitTreeName = "업무 세션";
+inline constexpr std::string_view kSessionFolderName = workspace::kSessionFolder;
+inline constexpr std::string_view kCommonFolderName = workspace::kCommonFolder;
+inline constexpr std::string_view kKitNoteName = workspace::kKitNote;
+// The tree inside a variant's folder that becomes "00 업무 세션".
+inline constexpr std::string_view kKitTreeName = "업무 세션";
 
 struct KitResult {
   std::filesystem::path session;

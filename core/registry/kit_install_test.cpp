@@ -198,3 +198,63 @@ TEST(KitNote, TextIsExact) {
 
 }  // namespace
 }  // namespace vellumar::registry
+
+#include "core/registry/kit_folder_status.h"
+
+namespace vellumar::registry {
+namespace {
+
+TEST_F(KitInstallTest, FolderStatusOfCandidateRoots) {
+  workspace::KnownDirs dirs{home(), roaming(), local()};
+  fs::path payload = root() / "payload";
+  testutil::copy_tree(fixture("kits"), payload / "kits");
+
+  auto none = folder_status(payload, dirs, kit_root());
+  EXPECT_FALSE(none.exists);
+  EXPECT_FALSE(none.foreign);
+  EXPECT_FALSE(none.missing);
+
+  write_file(session() / "CLAUDE.md", "선생님 것");
+  auto foreign = folder_status(payload, dirs, kit_root());
+  EXPECT_TRUE(foreign.exists);
+  EXPECT_TRUE(foreign.foreign);
+  EXPECT_FALSE(foreign.isKit);
+  EXPECT_EQ(foreign.missing, 3u);
+  EXPECT_EQ(foreign.existing, 1u);
+  EXPECT_FALSE(fs::exists(home() / ".claude" / "skills"));  // a count places nothing
+  EXPECT_FALSE(folder_status(std::nullopt, dirs, kit_root()).missing);
+
+  fs::remove(session() / "CLAUDE.md");
+  ASSERT_TRUE(kit_install(bundle(), 0, kit_root(), home(), roaming(), std::string("Q10")));
+  auto kit = folder_status(payload, dirs, kit_root());
+  EXPECT_TRUE(kit.isKit);
+  EXPECT_FALSE(kit.foreign);
+  EXPECT_FALSE(kit.missing);
+
+  set_env("VELLUMAR_DRIVE", root().string());
+  EXPECT_TRUE(folder_status(payload, dirs, kit_root()).onDrive);
+  set_env("VELLUMAR_DRIVE", (root() / "학교").string());
+  fs::create_directories(root() / "학교");
+  EXPECT_FALSE(folder_status(payload, dirs, kit_root()).onDrive);
+  EXPECT_TRUE(folder_status_json(kit).find("\"isKit\": true,\n  \"onDrive\": false,\n  \"missing\": null") !=
+              std::string::npos);
+}
+
+TEST_F(KitInstallTest, CheckedOfficeFillsItsAddressesAndOthersAreFlagged) {
+  auto checked = kit_install(bundle(), 0, kit_root(), home(), roaming(), std::string("Q10"));
+  ASSERT_TRUE(checked) << checked.error();
+  EXPECT_FALSE(checked->region_unchecked);
+  EXPECT_EQ(read_file(session() / "CLAUDE.md").find("{나이스 주소}"), std::string::npos);
+  std::string note = read_file(session() / "공통" / "키트 판.txt");
+  EXPECT_TRUE(note.starts_with("VELLUMAR 업무 세션 키트 · 2.1.5 · Claude · 20")) << note;
+
+  auto other = kit_install(bundle(), 0, kit_root(), home(), roaming(), std::string("B10"));
+  ASSERT_TRUE(other);
+  EXPECT_TRUE(other->region_unchecked);
+  auto no_code = kit_install(bundle(), 0, kit_root(), home(), roaming(), std::nullopt);
+  ASSERT_TRUE(no_code);
+  EXPECT_FALSE(no_code->region_unchecked);
+}
+
+}  // namespace
+}  // namespace vellumar::registry

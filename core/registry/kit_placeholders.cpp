@@ -1,6 +1,8 @@
 #include "core/registry/kit_placeholders.h"
 
 #include "core/registry/kit_files.h"
+#include "core/workspace/office_sites.h"
+#include "core/workspace/profile.h"
 
 namespace vellumar::registry {
 
@@ -12,9 +14,16 @@ Placeholders kit_placeholders(const std::filesystem::path& session,
 }
 
 Placeholders office_placeholders(const std::string& office_code) {
-  // Until the built-in office table is linked here, no office has checked addresses.
-  (void)office_code;
-  return {};
+  auto sites = workspace::office_sites(office_code);
+  return Placeholders(sites.begin(), sites.end());
+}
+
+Placeholders kit_placeholders_for_profile(const std::filesystem::path& roaming,
+                                          const std::filesystem::path& session) {
+  std::filesystem::path root = session.has_parent_path() ? session.parent_path() : session;
+  Placeholders extra;
+  if (auto school = workspace::school_load(roaming)) extra = office_placeholders(school->office_code);
+  return kit_placeholders(session, root, extra);
 }
 
 std::string fill_placeholders(const Placeholders& placeholders, std::string text) {

@@ -22,6 +22,11 @@ Placeholders kit_placeholders(const std::filesystem::path& session,
 // empty for an office without checked addresses.
 Placeholders office_placeholders(const std::string& office_code);
 
+// The kit root is the session's parent (or the session itself); the school of the settings
+// adds its office's addresses.
+Placeholders kit_placeholders_for_profile(const std::filesystem::path& roaming,
+                                          const std::filesystem::path& session);
+
 // Every occurrence of each key replaced by its value, pair by pair in order.
 std::string fill_placeholders(const Placeholders& placeholders, std::string text);
 

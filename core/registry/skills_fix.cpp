@@ -32,9 +32,8 @@ int skills_variant_of(const fs::path& session, const std::string& ai) {
 static Result<void> move_aside(const fs::path& target, const fs::path& backup, const std::string& ai,
                                const std::string& name) {
   fs::path folder = backup / ai;
+  TRY(make_dirs(folder));
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return fail("옛 스킬을 백업하지 못했습니다: " + ec.message());
   fs::path dest = folder / name;
   for (int n = 2; fs::exists(fs::symlink_status(dest, ec)); ++n)
     dest = folder / (name + "-" + std::to_string(n));
@@ -108,6 +107,15 @@ Result<std::vector<std::string>> skills_fix_rows(const fs::path& bundle,
   if (lines.empty()) return std::vector<std::string>{"고칠 것이 없습니다"};
   if (moved) lines.push_back("백업: " + backup.string());
   return lines;
+}
+
+Result<std::vector<std::string>> skills_fix(const fs::path& bundle, const workspace::KnownDirs& dirs,
+                                            const std::optional<fs::path>& session,
+                                            const ForcedSkills& forced, const fs::path& backup) {
+  Placeholders placeholders;
+  if (session) placeholders = kit_placeholders_for_profile(dirs.roaming, *session);
+  return skills_fix_rows(bundle, kit_status(bundle, dirs, session), session, placeholders, forced,
+                         backup);
 }
 
 }  // namespace vellumar::registry

@@ -31,4 +31,10 @@ int skills_variant_of(const std::filesystem::path& session, const std::string& a
     const std::optional<std::filesystem::path>& session, const Placeholders& placeholders,
     const ForcedSkills& forced, const std::filesystem::path& backup);
 
+// `kit_status` of this PC, then `skills_fix_rows` with the profile's placeholders.
+[[nodiscard]] Result<std::vector<std::string>> skills_fix(
+    const std::filesystem::path& bundle, const workspace::KnownDirs& dirs,
+    const std::optional<std::filesystem::path>& session, const ForcedSkills& forced,
+    const std::filesystem::path& backup);
+
 }  // namespace vellumar::registry

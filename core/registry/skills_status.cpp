@@ -7,6 +7,7 @@
 #include "core/registry/kit_digest.h"
 #include "core/registry/kit_install.h"
 #include "core/registry/skills_prefs.h"
+#include "core/workspace/config_target.h"
 
 namespace vellumar::registry {
 namespace fs = std::filesystem;
@@ -120,6 +121,15 @@ std::vector<KitSkillRow> kit_status_with(const fs::path& bundle, const workspace
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+std::vector<KitSkillRow> kit_status(const fs::path& bundle, const workspace::KnownDirs& dirs,
+                                    const std::optional<fs::path>& session) {
+  KitStatusInputs inputs;
+  for (auto target : workspace::kConfigTargets)
+    inputs.present[workspace::target_index(target)] = workspace::agent_present(target, dirs);
+  if (session) inputs.placeholders = kit_placeholders_for_profile(dirs.roaming, *session);
+  return kit_status_with(bundle, dirs, session, inputs);
 }
 
 std::string kit_skill_rows_json(const std::vector<KitSkillRow>& rows) {

@@ -51,6 +51,11 @@ std::vector<KitSkillRow> kit_status_with(const std::filesystem::path& bundle,
                                          const std::optional<std::filesystem::path>& session,
                                          const KitStatusInputs& inputs);
 
+// The same with the agents found on this PC and the profile's placeholders.
+std::vector<KitSkillRow> kit_status(const std::filesystem::path& bundle,
+                                    const workspace::KnownDirs& dirs,
+                                    const std::optional<std::filesystem::path>& session);
+
 // The rows as a JSON array, pretty-printed with two-space indentation.
 std::string kit_skill_rows_json(const std::vector<KitSkillRow>& rows);
 

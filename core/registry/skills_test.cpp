@@ -169,6 +169,7 @@ TEST(SkillsHint, BlockShape) {
   for (int i = 0; i < 110; ++i) first110 += i % 2 ? "가" : "a";
   long_desc = first110 + "끝";
   skills[1].desc = long_desc;
+  skills[2].desc = first110;
   std::string block = *skills_hint(skills);
   std::string head = block.substr(0, block.find('\n'));
   EXPECT_EQ(head.size(), 168u);
@@ -178,6 +179,7 @@ TEST(SkillsHint, BlockShape) {
   EXPECT_NE(block.find("\n- s0: 짧은 설명 둘 (/p)"), std::string::npos);
   EXPECT_EQ(block.find("s30"), std::string::npos);
   EXPECT_NE(block.find("\n- s1: " + first110 + "… (/p)"), std::string::npos);
+  EXPECT_NE(block.find("\n- s2: " + first110 + " (/p)"), std::string::npos);
 }
 
 TEST_F(SkillsTest, FixPlacesMissingOnceAndKeepsTeacherCopiesUnlessForced) {
@@ -223,6 +225,32 @@ TEST_F(SkillsTest, FixVariantFollowsTheKitNote) {
   EXPECT_EQ(skills_variant_of(session(), "antigravity"), 1);
   write_file(session() / "공통" / "키트 판.txt", kit_version_note(2, "2026-12-31"));
   EXPECT_EQ(skills_variant_of(session(), "antigravity"), 2);
+}
+
+}  // namespace
+}  // namespace vellumar::registry
+
+namespace vellumar::registry {
+namespace {
+
+TEST_F(SkillsTest, StatusOfThisPcReadsPresenceAndTheProfilesPlaceholders) {
+  fs::create_directories(home() / ".codex");
+  write_file(roaming() / "VELLUMAR" / "settings.json", "{\"school\": {\"office_code\": \"Q10\"}}");
+  auto ph = kit_placeholders_for_profile(roaming(), session());
+  ASSERT_GT(ph.size(), 2u);
+  EXPECT_EQ(ph[0], (std::pair<std::string, std::string>{"{업무 세션 폴더}", session().string()}));
+  EXPECT_EQ(ph[1], (std::pair<std::string, std::string>{"{자료 폴더}", session().parent_path().string()}));
+  EXPECT_EQ(ph[2].first, "{나이스 주소}");
+  // A skill filled in with this profile's values counts as current.
+  write_file(shared() / "report" / "SKILL.md",
+             fill_placeholders(ph, read_file(kit_skills_dir(bundle(), 2) / "report" / "SKILL.md")));
+  auto rows = kit_status(bundle(), dirs(), session());
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_FALSE(rows[1].present);
+  EXPECT_TRUE(rows[2].present);
+  EXPECT_EQ(rows[2].ai, "codex");
+  EXPECT_EQ(by_name(rows[2]).at("report")->state, KitFileState::same);
+  EXPECT_EQ(by_name(rows[2]).at("plan")->state, KitFileState::missing);
 }
 
 }  // namespace

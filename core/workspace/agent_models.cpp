@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/workspace/ascii_text.h"
 #include "core/workspace/utf8.h"
 
 namespace vellumar::workspace {
@@ -31,14 +32,6 @@ struct AgyCache {
 AgyCache& agy_cache() {
   static AgyCache cache;
   return cache;
-}
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 std::optional<json> codex_cache(const fs::path& home) {
@@ -98,9 +91,9 @@ std::vector<AgyModel> parse_agy_models(std::string_view output) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     size_t tab = line.find('\t');
     if (tab == std::string_view::npos) continue;
-    std::string_view id = trim(line.substr(0, tab));
+    std::string_view id = trim_ascii(line.substr(0, tab));
     if (!is_valid_model_name(id)) continue;
-    models.push_back({std::string(id), std::string(trim(line.substr(tab + 1)))});
+    models.push_back({std::string(id), std::string(trim_ascii(line.substr(tab + 1)))});
   }
   return models;
 }
@@ -163,8 +156,7 @@ std::optional<std::string> codex_models(const fs::path& home) {
     if (!m.is_object() || text_of(m, "visibility") != "list") continue;
     std::string slug = text_of(m, "slug");
     std::string words = text_of(m, "description") + " " + text_of(m, "display_name");
-    std::transform(words.begin(), words.end(), words.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    std::transform(words.begin(), words.end(), words.begin(), ascii_lower);
     bool quick = words.find("easier") != std::string::npos || words.find("simpler") != std::string::npos ||
                  words.find("fast") != std::string::npos || slug.find("luna") != std::string::npos ||
                  slug.find("mini") != std::string::npos;

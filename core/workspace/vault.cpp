@@ -27,6 +27,8 @@ std::optional<fs::path> test_folder() {
 }
 
 std::optional<std::string> read_text_file(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream ss;

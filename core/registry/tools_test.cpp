@@ -1,4 +1,4 @@
-#include "core/registry/tool_status.h"
+#include "core/registry/tools.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,9 @@ TEST(ToolsStatus, RowsForTheUpdatableTools) {
     EXPECT_EQ(rows[0].can_update, c.can_update) << c.what;
     EXPECT_EQ(rows[0].installed.has_value(), c.installed != nullptr) << c.what;
     EXPECT_EQ(rows[0].allowed.has_value(), c.pin_version != nullptr) << c.what;
-    if (c.pin_version) EXPECT_EQ(rows[0].from, "설치본");
+    if (c.pin_version) {
+      EXPECT_EQ(rows[0].from, "설치본");
+    }
     EXPECT_EQ(rows[1].id, "claude-hands");
     EXPECT_EQ(rows[2].id, "kakao-pc");
   }
