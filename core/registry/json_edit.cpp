@@ -127,7 +127,17 @@ std::string cut_member(std::string_view text, std::string_view blanked,
       start = line_start(text, m.key_start);
       end = through_line_feed(blanked, after, end);
     }
-    return splice(text, start, std::min(end, limit), "");
+    end = std::min(end, limit);
+    std::string out = splice(text, start, end, "");
+    if (!comma_followed) {
+      // The separating comma stands further on (after a line break or a comment): it must go
+      // too, or the next member would follow a stray comma.
+      const size_t comma = blanked.find(',', m.value_end);
+      if (comma != std::string_view::npos && comma >= end && comma < limit) {
+        out.erase(comma - (end - start), 1);
+      }
+    }
+    return out;
   }
   // The last of several members.
   const JsonMember& prev = ms[index - 1];
