@@ -19,7 +19,7 @@ const std::string& claude_json() {
     top["installMethod"] = "native";
     top["autoUpdates"] = true;
     Json projects = Json::object();
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 3400; ++i) {
       Json p = Json::object();
       p["allowedTools"] = Json::array({"Read", "Edit"});
       p["history"] = Json::array();
@@ -91,10 +91,24 @@ void BM_FullParseAndDump(benchmark::State& state) {
   }
 }
 
+void BM_FullSetThenRemove(benchmark::State& state) {
+  const std::string& text = claude_json();
+  for (auto _ : state) {
+    Json v = Json::parse(text, nullptr, false);
+    v["mcpServers"]["vellumar"] = server();
+    const std::string in = v.dump(2);
+    Json w = Json::parse(in, nullptr, false);
+    w["mcpServers"].erase("vellumar");
+    std::string out = w.dump(2);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
 BENCHMARK(BM_SpanSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpanRemove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpanSetThenRemove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullParseAndDump)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullSetThenRemove)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
