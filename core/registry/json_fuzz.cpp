@@ -61,11 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (*cut == text) check(count_named(*original, name) == 0 || !original->contains("mcpServers"));
   }
   if (set && original) {
-    // Taking out what was put in leaves a readable text without it.
+    // Taking out what was put in leaves a readable text without it, and where a server map
+    // with members was there already, exactly the original bytes.
     auto back = remove_json_member(*set, name);
     check(back.has_value());
     auto after = parse_json_text(strip_bom(*back));
     check(after.has_value());
+    auto servers = original->find("mcpServers");
+    if (servers != original->end() && servers->is_object() && !servers->empty() &&
+        !servers->contains(name)) {
+      check(*back == text);
+    }
   }
   return 0;
 }
