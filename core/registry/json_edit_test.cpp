@@ -31,6 +31,9 @@ TEST(WriteJsonText, SetsServerKeepingEveryOtherByte) {
                   "    }\r\n}\r\n"},
       {"tabs", "{\n\t\"mcpServers\": {\n\t\t\"a\": 1\n\t}\n}",
        "{\n\t\"mcpServers\": {\n\t\t\"a\": 1,\n\t\t\"x\": {\n\t\t\t\"command\": \"c\"\n\t\t}\n\t}\n}"},
+      {"tabs and crlf", "{\r\n\t\"mcpServers\": {\r\n\t\t\"a\": 1\r\n\t}\r\n}\r\n",
+       "{\r\n\t\"mcpServers\": {\r\n\t\t\"a\": 1,\r\n\t\t\"x\": {\r\n\t\t\t\"command\": \"c\"\r\n"
+       "\t\t}\r\n\t}\r\n}\r\n"},
       {"trailing comma after the last server", "{\n  \"mcpServers\": {\n    \"a\": 1,\n  }\n}",
        "{\n  \"mcpServers\": {\n    \"a\": 1,\n    \"x\": {\n      \"command\": \"c\"\n    },\n  }\n}"},
       {"line comment after the last member", "{\n  \"mcpServers\": {\n    \"a\": 1 // note\n  }\n}",
@@ -200,6 +203,19 @@ TEST(RemoveJsonMember, CutsTheFirstMemberOfTheName) {
     EXPECT_TRUE(parse_json_text(std::string_view(*out).substr(out->starts_with(kBomText) ? 3 : 0)))
         << c.what;
   }
+}
+
+TEST(JsonSpanReader, DeepNestingNeitherOverflowsNorHides) {
+  const std::string deep(200000, '[');
+  const std::string closed = "{\"a\": " + deep + std::string(200000, ']') + ", \"mcpServers\": {}}";
+  auto view = json_find_servers(closed);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->top.members.size(), 2u);
+  EXPECT_TRUE(view->servers);
+  auto open = json_find_servers("{\"a\": " + deep);
+  ASSERT_FALSE(open);
+  EXPECT_EQ(json_error_text(open.error()),
+            "JSON 을 읽지 못했습니다(글이 끝남, " + std::to_string(6 + deep.size()) + " 바이트째)");
 }
 
 TEST(JsonLayoutOf, TakesUnitAndLineEndFromTheText) {
