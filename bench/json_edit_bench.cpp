@@ -40,7 +40,7 @@ const std::string& claude_json() {
     top["projects"] = std::move(projects);
     top["mcpServers"] = {
         {"filesystem", {{"type", "stdio"}, {"command", "npx"},
-                        {"args", {"-y", "@modelcontextprotocol/server-filesystem", "/home/t"}},
+                        {"args", {"-y", "@example/server-files", "/home/t"}},
                         {"env", Json::object()}}}};
     top["userID"] = std::string(64, 'a');
     return top.dump(2) + "\n";

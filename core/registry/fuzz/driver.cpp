@@ -97,8 +97,8 @@ std::string mutate(std::string s, std::mt19937_64& rng, const std::vector<std::s
       case 4:
         if (!s.empty()) {
           const size_t at = pick(s.size());
-          const std::string piece = s.substr(at, 1 + pick(32));
-          s.insert(pick(s.size() + 1), piece);
+          const std::string chunk = s.substr(at, 1 + pick(32));
+          s.insert(pick(s.size() + 1), chunk);
         }
         break;
       case 5:
