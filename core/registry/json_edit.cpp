@@ -293,7 +293,16 @@ JsonResult<std::string> remove_json_member(std::string_view text, std::string_vi
   auto prepared = prepare(text);
   if (!prepared) return std::unexpected(prepared.error());
   const Prepared& p = *prepared;
-  if (auto refusal = refuse_repeated(p.view.top, "mcpServers")) return std::unexpected(*refusal);
+  if (auto refusal = refuse_repeated(p.view.top, "mcpServers")) {
+    // Refuse only when there is something to take out: a name in none of the maps is no change.
+    for (const JsonMember& m : p.view.top.members) {
+      if (m.key != "mcpServers" || p.blanked[m.value_start] != '{') continue;
+      auto map = json_read_object(p.blanked, m.value_start);
+      if (!map) return std::unexpected(JsonFailure::because(map.error()));
+      if (first_member(*map, name) != nullptr) return std::unexpected(*refusal);
+    }
+    return std::string(text);
+  }
   if (!p.view.servers) return std::string(text);
   const auto& ms = p.view.servers->members;
   for (size_t i = 0; i < ms.size(); ++i) {

@@ -131,7 +131,7 @@ const FailCase kFailures[] = {
     {"server map twice", "{\"mcpServers\": {}, \"mcpServers\": {\"x\": 1}}",
      JsonFailure::Kind::shape,
      "설정 파일을 자리만 고칠 수 없는 꼴입니다(\"mcpServers\" 이(가) 두 번 적힘)"},
-    {"server map twice, one not an object", "{\"mcpServers\": 1, \"mcpServers\": {}}",
+    {"server map twice, one not an object", "{\"mcpServers\": 1, \"mcpServers\": {\"x\": 2}}",
      JsonFailure::Kind::shape,
      "설정 파일을 자리만 고칠 수 없는 꼴입니다(\"mcpServers\" 이(가) 두 번 적힘)"},
 };
@@ -146,6 +146,9 @@ TEST(RemoveJsonMember, FailsWithReasonOrRefusal) {
   for (const auto& c : kFailures) {
     expect_failure(c, remove_json_member(c.input, "x"));
   }
+  // Two server maps, but the name in neither: nothing to change, nothing refused.
+  const std::string twice = "{\"mcpServers\": {}, \"mcpServers\": {\"y\": 1}}";
+  EXPECT_EQ(remove_json_member(twice, "x"), twice);
 }
 
 struct CutCase {
