@@ -13,7 +13,10 @@ PACKAGES := g++ cmake ninja-build pkg-config make \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps configure build
+.PHONY: run test fuzz deps configure build
+
+# Seconds each fuzz target runs in `make test` and `make fuzz`.
+FUZZ_SECONDS ?= 60
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -33,6 +36,10 @@ build: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) .ci/fuzz
+
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) .ci/fuzz
 
 run: build
 	./$(BUILD)/cli/vellumar-cli help

@@ -18,6 +18,7 @@ class Profile {
   explicit Profile(fs::path home) : home_(std::move(home)) { fs::create_directories(home_); }
 
   const fs::path& home() const { return home_; }
+  fs::path root_dir() const { return home_.parent_path(); }
   fs::path local() const { return home_ / "AppData" / "Local"; }
   fs::path roaming() const { return home_ / "AppData" / "Roaming"; }
   fs::path programs() const { return local() / "Programs"; }

@@ -9,7 +9,6 @@
 #include "cli/user_dirs.h"
 #include "core/registry/launch.h"
 #include "core/registry/probe.h"
-#include "core/registry/tool_status.h"
 #include "core/registry/tools.h"
 #include "platform/env.h"
 #include "platform/process.h"

@@ -1,12 +1,31 @@
 #pragma once
 // Digests used to check what the program installs.
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/result.h"
 
 namespace vellumar::install {
+
+// A SHA-256 digest fed piece by piece.
+class Sha256 {
+ public:
+  Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+  void update(std::string_view piece);
+  // The digest as 64 lower-case hexadecimal digits; call once.
+  std::string hex_digest();
+
+ private:
+  void* ctx_;
+};
+
+// Every byte as two lower-case hexadecimal digits, in order, without separators.
+std::string format_sha_hex(std::span<const unsigned char> bytes);
 
 // SHA-256 as 64 lower-case hexadecimal digits.
 std::string sha256_hex(std::string_view bytes);

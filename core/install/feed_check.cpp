@@ -26,7 +26,7 @@ Result<UpdateStatus> feed_check() {
       return fail(fmt::format("업데이트 주소에 닿지 못했습니다: {}", reply.error().text));
     return fail(reply.error().text);
   }
-  auto latest = latest_parse(reply->body);
+  auto latest = latest_read(reply->body);
   if (!latest) return fail(fmt::format("latest.json 을 읽지 못했습니다: {}", latest.error()));
   bool newer = newer_than_running(latest->version);
   return UpdateStatus{current, feed, std::move(*latest), newer};

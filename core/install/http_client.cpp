@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -25,12 +26,26 @@ struct CurlFree {
 struct Sink {
   std::string* body;
   size_t max;
+  const HttpClient::PieceSink* piece = nullptr;
+  CURL* curl = nullptr;
   bool over = false;
+  std::optional<std::string> piece_error;
 };
 
 size_t on_data(char* p, size_t size, size_t n, void* user) {
   auto* sink = static_cast<Sink*>(user);
   size_t len = size * n;
+  if (sink->piece) {
+    // Redirect and error bodies are not the content asked for.
+    long status = 0;
+    curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 300) return len;
+    if (auto r = (*sink->piece)(std::string_view(p, len)); !r) {
+      sink->piece_error = r.error();
+      return 0;
+    }
+    return len;
+  }
   if (sink->body->size() + len > sink->max) {
     sink->body->append(p, sink->max - sink->body->size());
     sink->over = true;
@@ -42,18 +57,29 @@ size_t on_data(char* p, size_t size, size_t n, void* user) {
 
 }  // namespace
 
-std::expected<HttpReply, HttpError> HttpClient::get(std::string_view first_url,
-                                                    const HopCheck& hop_ok,
+std::expected<HttpReply, HttpError> HttpClient::get(std::string_view url, const HopCheck& hop_ok,
                                                     size_t max_body) const {
+  return fetch(url, hop_ok, max_body, nullptr);
+}
+
+std::expected<HttpReply, HttpError> HttpClient::get_pieces(std::string_view url,
+                                                           const HopCheck& hop_ok,
+                                                           const PieceSink& piece) const {
+  return fetch(url, hop_ok, static_cast<size_t>(-1), &piece);
+}
+
+std::expected<HttpReply, HttpError> HttpClient::fetch(std::string_view first_url,
+                                                      const HopCheck& hop_ok, size_t max_body,
+                                                      const PieceSink* piece) const {
   if (auto ready = curl_ready(); !ready) return std::unexpected(HttpError{HttpError::request, ready.error()});
   std::string url(first_url);
   for (int hop = 0;; ++hop) {
     std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
     if (!curl) return std::unexpected(HttpError{HttpError::request, "HTTP 를 준비하지 못했습니다"});
     HttpReply reply;
-    Sink sink{&reply.body, max_body};
-    char errbuf[CURL_ERROR_SIZE] = {0};
     CURL* c = curl.get();
+    Sink sink{&reply.body, max_body, piece, c};
+    char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -66,6 +92,7 @@ std::expected<HttpReply, HttpError> HttpClient::get(std::string_view first_url,
     CURLcode rc = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
     if (sink.over) return std::unexpected(HttpError{HttpError::too_large, "너무 큽니다"});
+    if (sink.piece_error) return std::unexpected(HttpError{HttpError::body, *sink.piece_error});
     if (rc != CURLE_OK) {
       std::string text = errbuf[0] ? errbuf : curl_easy_strerror(rc);
       // Once a status line came back the failure happened while the body was read.

@@ -37,6 +37,16 @@ struct HttpClient {
   // request with that text as a request error.
   std::expected<HttpReply, HttpError> get(std::string_view url, const HopCheck& hop_ok,
                                           size_t max_body = static_cast<size_t>(-1)) const;
+
+  // GET, handing the body to `piece` as it arrives (the reply's body stays empty). A piece
+  // that returns an error ends the request with that text as a body error.
+  using PieceSink = std::function<Result<void>(std::string_view piece)>;
+  std::expected<HttpReply, HttpError> get_pieces(std::string_view url, const HopCheck& hop_ok,
+                                                 const PieceSink& piece) const;
+
+ private:
+  std::expected<HttpReply, HttpError> fetch(std::string_view url, const HopCheck& hop_ok,
+                                            size_t max_body, const PieceSink* piece) const;
 };
 
 // An HTTPS client with a 15 s connection limit and `seconds` for the whole request; the error

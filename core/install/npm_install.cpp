@@ -13,7 +13,7 @@
 #include "core/install/unpack.h"
 #include "core/install/update_feed.h"
 #include "core/registry/install_stamp.h"
-#include "core/registry/tool_status.h"
+#include "core/registry/tools.h"
 #include "core/registry/tools.h"
 #include "platform/env.h"
 #include "platform/program_file.h"

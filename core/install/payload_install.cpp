@@ -9,7 +9,7 @@
 
 #include "core/install/digest.h"
 #include "core/install/unpack.h"
-#include "core/registry/tool_status.h"
+#include "core/registry/tools.h"
 #include "core/registry/tools.h"
 
 namespace vellumar::install {

@@ -10,7 +10,7 @@
 
 #include "core/install/manifest.h"
 #include "core/registry/pin.h"
-#include "core/registry/tool_status.h"
+#include "core/registry/tools.h"
 #include "platform/result.h"
 
 namespace vellumar::install {

@@ -10,7 +10,7 @@
 #include <archive_entry.h>
 #include <fmt/format.h>
 
-#include "core/install/text_case.h"
+#include "core/workspace/utf8.h"
 
 namespace vellumar::install {
 namespace fs = std::filesystem;
@@ -143,7 +143,8 @@ Result<void> untar_package(const fs::path& tgz, const fs::path& to) {
     first = false;
     const std::string name = entry_name(e);
     // The names are checked as bytes: the reader's own conversion depends on the locale.
-    if (!valid_utf8(name)) return fail(fmt::format("tgz 항목 이름이 UTF-8 이 아닙니다: {}", name));
+    if (!workspace::is_valid_utf8(name))
+      return fail(fmt::format("tgz 항목 이름이 UTF-8 이 아닙니다: {}", workspace::utf8_lossy(name)));
     size_t slash = name.find('/');
     std::string rel = slash == std::string::npos ? std::string() : name.substr(slash + 1);
     while (rel.ends_with('/')) rel.pop_back();

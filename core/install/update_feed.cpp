@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/install/text_case.h"
+#include "core/workspace/utf8.h"
 #include "core/registry/install_stamp.h"
 #include "core/registry/record_reader.h"
 #include "platform/env.h"
@@ -12,7 +13,7 @@ namespace vellumar::install {
 using nlohmann::json;
 
 std::string update_feed_url() {
-  if (auto v = platform::get_env("VELLUMAR_UPDATE_FEED"); v && valid_utf8(*v)) return *v;
+  if (auto v = platform::get_env("VELLUMAR_UPDATE_FEED"); v && workspace::is_valid_utf8(*v)) return *v;
   return std::string(kBuiltinFeedUrl);
 }
 
@@ -60,7 +61,7 @@ Result<HttpClient> feed_agent() {
   return client;
 }
 
-Result<Latest> latest_parse(std::string_view body) {
+Result<Latest> latest_read(std::string_view body) {
   static const std::vector<registry::RecordShape> shapes = {
       {{}, {"version", "url", "sha256", "size", "notes"}}};
   json doc = TRY(registry::parse_records(body, shapes));

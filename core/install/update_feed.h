@@ -54,7 +54,7 @@ bool loopback_test_host(std::string_view host);
 [[nodiscard]] Result<HttpClient> feed_agent();
 
 // Reads "latest.json" bytes; the error is the reader's description.
-[[nodiscard]] Result<Latest> latest_parse(std::string_view body);
+[[nodiscard]] Result<Latest> latest_read(std::string_view body);
 
 // True when `version` parses and is greater than the running version.
 bool newer_than_running(std::string_view version);

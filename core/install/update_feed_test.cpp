@@ -96,8 +96,8 @@ TEST(UpdateFeedUrl, EnvironmentThenBuiltIn) {
   }
 }
 
-TEST(LatestParse, RequiredOptionalAndWrongTypes) {
-  auto full = latest_parse(
+TEST(LatestRead, RequiredOptionalAndWrongTypes) {
+  auto full = latest_read(
       R"({"version":"2.2.0","url":"https://h/a.exe","sha256":"ab","size":123,"notes":["a","b"],"x":1})");
   ASSERT_TRUE(full) << full.error();
   EXPECT_EQ(full->version, "2.2.0");
@@ -106,7 +106,7 @@ TEST(LatestParse, RequiredOptionalAndWrongTypes) {
   EXPECT_EQ(full->size, 123u);
   EXPECT_EQ(full->notes, (std::vector<std::string>{"a", "b"}));
 
-  auto bare = latest_parse(R"({"version":"2.2.0","url":"https://h/a.exe"})");
+  auto bare = latest_read(R"({"version":"2.2.0","url":"https://h/a.exe"})");
   ASSERT_TRUE(bare);
   EXPECT_EQ(bare->sha256, "");
   EXPECT_EQ(bare->size, 0u);
@@ -125,7 +125,7 @@ TEST(LatestParse, RequiredOptionalAndWrongTypes) {
       {R"({"version":2,"url":"u"})", "\"version\" 는 글자여야 합니다"},
   };
   for (const auto& c : cases) {
-    auto r = latest_parse(c.body);
+    auto r = latest_read(c.body);
     ASSERT_FALSE(r) << c.body;
     EXPECT_EQ(r.error(), c.error) << c.body;
   }

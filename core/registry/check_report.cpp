@@ -7,7 +7,6 @@
 #include "core/registry/launch.h"
 #include "core/registry/own_entries.h"
 #include "core/registry/target_file.h"
-#include "core/registry/tool_status.h"
 #include "core/registry/tools.h"
 
 namespace vellumar::registry {

@@ -11,7 +11,6 @@
 #include "core/registry/catalogue.h"
 #include "core/registry/target_file.h"
 #include "core/registry/server_entries.h"
-#include "core/registry/tool_status.h"
 #include "core/registry/tools.h"
 #include "core/workspace/config_target.h"
 #include "core/workspace/known_dirs.h"

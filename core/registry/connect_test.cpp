@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/registry/launch.h"
+#include "core/registry/own_entries.h"
 #include "core/workspace/vault.h"
 #include "testsupport/temp_home.h"
 
@@ -105,6 +106,12 @@ TEST_F(Connect, ToolDecisionTable) {
        }, "docs", Kind::kept, "더 높은 버전 0.0.1 있음(그대로 둠)", false},
       // Our entry under an old name is not the current entry: the current one is written
       // beside it (the set-up run clears the old name afterwards).
+      // QUILLFORGE's server under an old name of the tool is no entry of the tool's name: ours
+      // is written beside it, and the old one is listed as ours to clear.
+      {"QUILLFORGE's alias", [](Connect& t) {
+         t.claude_file(fmt::format(R"("quillforge-docs": {{"command":"node","args":["{}"]}})",
+                                   (t.base() / "Quillforge" / "docs" / "server.mjs").string()));
+       }, "docs", Kind::wrote, "연결됨", true},
       {"alias of ours", [](Connect& t) { t.claude_file(fmt::format("\"hwpx-mcp\": {}", t.own_hwpx())); },
        "hwpx", Kind::wrote, "연결됨", true},
   };
@@ -123,6 +130,15 @@ TEST_F(Connect, ToolDecisionTable) {
       EXPECT_EQ(r->written->path, home() / ".claude.json") << c.what;
     }
     if (!c.written) EXPECT_EQ(claude_text(), before) << c.what;
+    if (c.written && std::string(c.tool) == "docs") {
+      auto file = Json::parse(claude_text());
+      EXPECT_TRUE(file["mcpServers"].contains("docs")) << c.what;
+      if (file["mcpServers"].contains("quillforge-docs")) {
+        TargetFile read = read_target(ConfigTarget::ClaudeCode, dirs());
+        EXPECT_EQ(find_alias_entries(*tool_by_id("docs"), ConfigTarget::ClaudeCode, read.entries, local()).ours,
+                  std::vector<std::string>{"quillforge-docs"});
+      }
+    }
     if (c.written && std::string(c.tool) == "hwpx") {
       auto j = Json::parse(claude_text());
       EXPECT_EQ(j["mcpServers"]["hwpx"]["command"], node()) << c.what;

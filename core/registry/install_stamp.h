@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/workspace/program_version.h"
+
 namespace vellumar::registry {
 
-inline constexpr std::string_view kProgramVersion = "2.1.5";
+using workspace::kProgramVersion;
 inline constexpr std::string_view kStampFile = "VELLUMAR.json";
 
 // A payload copy fills id, version, sha256; an npm copy fills id, version, package, integrity

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/registry/target_file.h"
-#include "core/registry/tool_status.h"
 #include "core/registry/tools.h"
 #include "core/workspace/config_target.h"
 #include "core/workspace/version_parse.h"

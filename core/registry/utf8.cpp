@@ -1,6 +1,7 @@
 #include "core/registry/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vellumar::registry {
 
@@ -50,6 +51,14 @@ bool is_unicode_space(uint32_t cp) {
 bool is_valid_utf8(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
+    // Eight ASCII bytes at a time: configuration files are mostly ASCII.
+    while (i + 8 <= s.size()) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ull) != 0) break;
+      i += 8;
+    }
+    if (i >= s.size()) break;
     // ASCII runs are the common case in configuration files.
     if (static_cast<unsigned char>(s[i]) < 0x80) {
       ++i;

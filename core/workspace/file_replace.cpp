@@ -22,14 +22,16 @@ struct FileClose {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-fs::path temp_path(const fs::path& file) {
+}  // namespace
+
+fs::path unique_temp_path(const fs::path& file) {
   static std::atomic<unsigned long> counter{0};
   fs::path tmp = file;
-  tmp += fmt::format(".{}-{}.tmp", platform::this_process_id(), ++counter);
+  tmp += fmt::format(".tmp-{}-{}", platform::this_process_id(), ++counter);
   return tmp;
 }
 
-Result<void> write_bytes(const fs::path& file, std::string_view bytes) {
+Result<void> write_file_bytes(const fs::path& file, std::string_view bytes) {
   std::FILE* f = std::fopen(file.c_str(), "wb");
   if (!f) return fail(std::strerror(errno));
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -38,8 +40,6 @@ Result<void> write_bytes(const fs::path& file, std::string_view bytes) {
   if (!ok) return fail(std::strerror(err ? err : EIO));
   return {};
 }
-
-}  // namespace
 
 bool read_whole_file(const fs::path& file, std::string& bytes) {
   std::unique_ptr<std::FILE, FileClose> f(std::fopen(file.c_str(), "rb"));
@@ -54,9 +54,9 @@ bool read_whole_file(const fs::path& file, std::string& bytes) {
 }
 
 Result<void> replace_file(const fs::path& file, std::string_view bytes) {
-  fs::path tmp = temp_path(file);
+  fs::path tmp = unique_temp_path(file);
   std::error_code ec;
-  if (auto written = write_bytes(tmp, bytes); !written) {
+  if (auto written = write_file_bytes(tmp, bytes); !written) {
     fs::remove(tmp, ec);
     return written;
   }

@@ -13,6 +13,13 @@ namespace vellumar::workspace {
 // False when the file cannot be opened or read.
 bool read_whole_file(const std::filesystem::path& file, std::string& bytes);
 
+// A temporary name beside the file that no other writer (thread or process) uses:
+// "<name>.tmp-<process id>-<counter>".
+std::filesystem::path unique_temp_path(const std::filesystem::path& file);
+
+// Writes the bytes to the file as it stands; the error is the system's own description.
+[[nodiscard]] Result<void> write_file_bytes(const std::filesystem::path& file, std::string_view bytes);
+
 // The error is the system's own description; the old file stays when anything fails.
 [[nodiscard]] Result<void> replace_file(const std::filesystem::path& file, std::string_view bytes);
 

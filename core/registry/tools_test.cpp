@@ -1,4 +1,4 @@
-#include "core/registry/tool_status.h"
+#include "core/registry/tools.h"
 
 #include <gtest/gtest.h>
 
