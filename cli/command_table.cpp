@@ -26,7 +26,7 @@ std::span<const Command> command_table() {
       // {"ical-parse", cmd_ical_parse},
       {"prereq", cmd_prereq},
       {"privacy", cmd_privacy},
-      // {"setup", cmd_setup},
+      {"setup", cmd_setup},
       {"kit", cmd_kit},
       // {"start", cmd_start},
       {"install", cmd_install},

@@ -32,10 +32,6 @@ using workspace::SetupStep;
 
 namespace {
 
-constexpr std::string_view kNoAgent =
-    "이 PC 에서 AI(Claude 데스크톱·Claude Code·Antigravity·Codex)를 찾지 못해 연결하지 않았습니다. "
-    "Claude 데스크톱을 깐 뒤 다시 [연결하기]를 누르세요.";
-
 class Run {
  public:
   Run(const Manifest& payload, const workspace::KnownDirs& dirs, const Options& options,
@@ -47,7 +43,7 @@ class Run {
     {
       registry::BackupScope scope;
       registration();
-      if (!any_target_present()) row("register", "AI 연결", "skip", kNoAgent);
+      if (!any_target_present()) row("register", "AI 연결", "skip", kNoAgentText);
       if (options_.privacy) privacy();
     }
     curriculum();

@@ -30,6 +30,11 @@ struct Options {
 // "claude" 0; "gemini", "antigravity" 1; "gpt", "codex" 2; compared byte for byte.
 std::optional<int> edition_from_word(std::string_view word);
 
+// The one row of a PC without any agent.
+inline constexpr std::string_view kNoAgentText =
+    "이 PC 에서 AI(Claude 데스크톱·Claude Code·Antigravity·Codex)를 찾지 못해 연결하지 않았습니다. "
+    "Claude 데스크톱을 깐 뒤 다시 [연결하기]를 누르세요.";
+
 using SetupSink = std::function<void(const workspace::SetupStep&)>;
 
 // Never fails as a whole; a failing step is a "fail" row and the run goes on.
