@@ -185,6 +185,15 @@ TEST_F(LoginStartTest, AntigravityWatchesForTheAddressSplitOverLines) {
   EXPECT_FALSE(pending_sign_ins().contains("antigravity"));
 }
 
+TEST_F(LoginStartTest, AnAddressCutShortIsNotAnnounced) {
+  login_mode("short");
+  set_env("VELLUMAR_TEST_AGY_SIGNED", "0");
+  auto result = agent_login_start(fake(AgentKind::Antigravity, "agy"), "", 300, lines_.sink(),
+                                  LoginPace{100ms});
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(lines_.all().empty());
+}
+
 TEST_F(LoginStartTest, TheIdeLauncherCannotSignIn) {
   const AgentProgram ide{kAgents / "claude", "Antigravity (제미나이)", false, AgentKind::Antigravity};
   set_env("VELLUMAR_TEST_AGY_SIGNED", "0");
@@ -217,6 +226,19 @@ TEST(PendingSignIns, ANewerSignInKeepsItsEntryWhenTheOlderWaitEnds) {
   table.remove("claude", new_token);
   EXPECT_TRUE(table.empty());
   ASSERT_TRUE(newer->wait(5s));
+  // A sign-in whose child no longer reads its input.
+  platform::ProcessSpec gone;
+  gone.program = "/bin/true";
+  gone.stdin_mode = platform::Stdio::Pipe;
+  gone.keep_stdin_open = true;
+  auto ended = std::make_shared<platform::Child>(std::move(*platform::Child::spawn(std::move(gone))));
+  ASSERT_TRUE(ended->wait(5s));
+  const auto ended_token = table.insert("antigravity", ended);
+  auto refused = table.hand_over(std::string(70000, 'x'));
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with("코드를 넘기지 못했습니다: ")) << refused.error();
+  table.remove("antigravity", ended_token);
+
   auto none = table.hand_over("abcd");
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), kNoSignInRunning);
