@@ -1,6 +1,5 @@
 #include "core/install/login_start.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <thread>

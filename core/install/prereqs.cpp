@@ -111,7 +111,7 @@ bool agent_cli_found(std::string_view id, std::span<const workspace::AgentProgra
 }
 
 std::vector<PrereqRow> prereqs_detect(const workspace::KnownDirs& dirs) {
-  const auto programs = workspace::find_agents(workspace::agent_search_dirs(dirs));
+  const auto programs = workspace::find_agents_for_root(dirs);
   const bool claude_installed =
       claude_package_present(dirs.local) || any_exists(program_paths("claude", dirs));
   bool target_present = false;

@@ -119,7 +119,7 @@ Result<std::string> codex_retry(const ProgramEntry& entry, const fs::path& winge
         "의 내려받기 사이트를 막고 있을 수 있습니다. 학교 전산 담당께 「winget install OpenAI.Codex」 "
         "를 실행해 달라고 부탁해 주세요.",
         first_failure, retry->code, last_output_line(retry->output)));
-  const auto programs = workspace::find_agents(workspace::agent_search_dirs(dirs));
+  const auto programs = workspace::find_agents_for_root(dirs);
   const workspace::AgentProgram* codex = nullptr;
   for (const auto& program : programs)
     if (program.kind == workspace::AgentKind::Codex) codex = &program;
