@@ -52,6 +52,18 @@ TEST_F(ConnectCommands, RegisterWritesRowByTargetAndTool) {
   EXPECT_EQ(run.code, 0);
   EXPECT_NE(read_file(p->antigravity()).find("\"hwpx-mcp\""), std::string::npos);
 
+  // Two tools into one existing file in one run: one backup, named on both lines.
+  write_file(p->claude_code(), "{}\n");
+  fs::remove(backup_of(p->claude_code()));
+  p->install_docs("2.0.0");
+  run = cli({"register", "all", "--target", "code"});
+  const std::string backup = backup_of(p->claude_code());
+  EXPECT_NE(run.out.find(fmt::format("Claude Code      hwpx         연결됨 (백업: {})\n", backup)), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(fmt::format("Claude Code      docs         연결됨 (백업: {})\n", backup)), std::string::npos)
+      << run.out;
+  fs::remove_all(p->tool("docs-mcp"));
+
   run = cli({"register", "hwpx", "--target", "antigravity", "--json"});
   EXPECT_EQ(run.out, "[\n  {\n    \"target\": \"antigravity\",\n    \"tool\": \"hwpx\",\n"
                      "    \"outcome\": {\n      \"result\": \"same\"\n    }\n  }\n]\n");

@@ -1,6 +1,8 @@
 #include "cli/commands.h"
 #include "cli/connect_targets.h"
 
+#include <map>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -15,6 +17,7 @@
 #include "core/registry/tools.h"
 
 namespace vellumar::cli {
+namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 using workspace::ConfigTarget;
 
@@ -42,6 +45,9 @@ CommandReply cmd_register(const CliArgs& args) {
   std::vector<std::string> lines;
   ordered_json list = ordered_json::array();
   const registry::BackupScope scope;  // one backup per file and command run
+  // The backup each file got at its first write of this run: later writes of the same file take
+  // none, and their lines name that one rather than calling the file new.
+  std::map<fs::path, std::optional<fs::path>> run_backup;
   for (ConfigTarget target : *targets) {
     const std::string label(workspace::target_label(target));
     for (const registry::ToolSpec* tool : tools) {
@@ -52,8 +58,13 @@ CommandReply cmd_register(const CliArgs& args) {
       j["tool"] = tool->id;
       if (outcome) {
         j["outcome"] = connect_outcome_json(*outcome);
+        registry::ConnectOutcome shown = *outcome;
+        if (shown.written && shown.written->changed) {
+          auto [at, first] = run_backup.emplace(shown.written->path, shown.written->backup);
+          if (!first && !shown.written->backup) shown.written->backup = at->second;
+        }
         lines.push_back(fmt::format("{} {} {}", pad_right(label, 16), pad_right(shown_name, 12),
-                                    connect_outcome_text(*outcome)));
+                                    connect_outcome_text(shown)));
       } else {
         code = 2;
         j["error"] = outcome.error();

@@ -6,8 +6,8 @@
 #include "core/registry/launch.h"
 #include "core/registry/own_entries.h"
 #include "core/registry/probe.h"
-#include "core/registry/text_case.h"
 #include "core/registry/target_file.h"
+#include "core/registry/text_case.h"
 #include "core/workspace/vault.h"
 
 namespace vellumar::registry {
@@ -16,14 +16,10 @@ using workspace::Version;
 
 namespace {
 
-
-
 bool exists_at(const fs::path& p) {
   std::error_code ec;
   return fs::exists(p, ec);
 }
-
-std::string shown(const Version& v) { return fmt::format("{}.{}.{}", v.major, v.minor, v.patch); }
 
 std::string command_of(const Json& entry) { return entry["command"].get<std::string>(); }
 
@@ -82,10 +78,10 @@ Result<ConnectOutcome> connect_tool(const ToolSpec& tool, workspace::ConfigTarge
   std::optional<Version> theirs = entry_program_version(*existing);
   if (!theirs) theirs = probe ? probe(*existing) : probe_server(*existing);
   if (!theirs) return wrote("다시 연결됨(버전을 몰랐음)", TRY(put()));
-  if (*theirs < ours) return wrote(fmt::format("업데이트됨(옛 버전 {})", shown(*theirs)), TRY(put()));
+  if (*theirs < ours) return wrote(fmt::format("업데이트됨(옛 버전 {})", version_text(*theirs)), TRY(put()));
   if (*theirs == ours)
     return wrote("VELLUMAR 로 합침(같은 판, 다른 자리를 가리키던 것)", TRY(put()));
-  return ConnectOutcome{Kind::kept, fmt::format("더 높은 버전 {} 있음(그대로 둠)", shown(*theirs))};
+  return ConnectOutcome{Kind::kept, fmt::format("더 높은 버전 {} 있음(그대로 둠)", version_text(*theirs))};
 }
 
 Result<ModuleOutcome> connect_module(const ModuleSpec& module, workspace::ConfigTarget target,

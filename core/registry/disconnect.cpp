@@ -9,15 +9,15 @@
 #include <nlohmann/json.hpp>
 
 #include "core/registry/agent_files.h"
-#include "core/registry/launch.h"
-#include "core/registry/own_entries.h"
-#include "core/registry/target_file.h"
-#include "core/registry/server_entries.h"
-#include "core/registry/tools.h"
 #include "core/registry/agent_files_catalogue.h"
 #include "core/registry/config_io.h"
+#include "core/registry/launch.h"
+#include "core/registry/own_entries.h"
+#include "core/registry/server_entries.h"
+#include "core/registry/target_file.h"
 #include "core/registry/toml_body.h"
 #include "core/registry/toml_tables.h"
+#include "core/registry/tools.h"
 #include "core/registry/utf8.h"
 
 namespace vellumar::registry {
@@ -28,8 +28,8 @@ namespace {
 
 constexpr const char* kStage = "disconnect";
 
-SetupStep row(std::string what, const char* status, std::string text) {
-  return SetupStep{kStage, std::move(what), status, std::move(text)};
+SetupStep row(std::string_view what, std::string_view status, std::string text) {
+  return workspace::step_row_owned(kStage, what, status, std::move(text));
 }
 
 bool exists_at(const fs::path& p) {
