@@ -218,6 +218,9 @@ std::string toml_server_table(std::string_view name, const Json& entry,
 RegistryResult<std::string> toml_put_server(std::string_view whole, std::string_view name,
                                             const Json& entry) {
   const auto [bom, text] = split_bom(whole);
+  if (toml_map_written_inline(text)) {
+    return std::unexpected(shape_error("mcp_servers 을 한 줄 표로 적음"));
+  }
   const std::string_view le = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
   const auto lines = toml_lines(text);
   const auto tables = toml_tables(lines);

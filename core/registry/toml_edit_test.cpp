@@ -66,6 +66,8 @@ TEST(TomlOneLineCheck, RefusesServersWrittenOnOneLine) {
       {"[mcp_servers.x]\ncommand = \"c\"\n", false},
       {"[t]\nmcp_servers.x = 1\n", false},
       {"mcp_servers = { x = { command = \"c\" } }\n", true},
+      {"mcp_servers = { y = { command = \"c\" } }\n", false},
+      {"mcp_servers = { x = \n", true},
       {kBomText + "mcp_servers.x = 1\n", true},
   };
   for (const auto& c : cases) EXPECT_EQ(toml_one_line_check(c.text, "x"), c.refused) << c.text;
@@ -180,6 +182,13 @@ TEST(TomlPutServer, PlacesTheTableKeepingOtherLines) {
     ASSERT_TRUE(out) << c.what << ": " << registry_error_text(out.error());
     EXPECT_EQ(*out, c.expected) << c.what;
   }
+}
+
+TEST(TomlPutServer, RefusesAServerMapWrittenAsOneInlineTable) {
+  auto out = toml_put_server("mcp_servers = { y = { command = 'y' } }\n", "x", Json{{"command", "c"}});
+  ASSERT_FALSE(out);
+  EXPECT_EQ(registry_error_text(out.error()),
+            "config.toml 을 자리만 고칠 수 없는 꼴입니다(mcp_servers 을 한 줄 표로 적음)");
 }
 
 TEST(TomlPutServer, RefusesAnOldValueItCannotCarryWhole) {

@@ -2,6 +2,9 @@
 
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
+#include "core/registry/toml_body.h"
 #include "core/registry/utf8.h"
 
 namespace vellumar::registry {
@@ -135,19 +138,48 @@ std::vector<std::string> toml_key_parts(std::string_view key) {
   return parts;
 }
 
+namespace {
+
+std::optional<std::vector<std::string>> key_of_line(const TomlLine& line) {
+  const size_t eq = line.text.find('=');
+  if (eq == std::string::npos) return std::nullopt;
+  return toml_key_parts(std::string_view(line.text).substr(0, eq));
+}
+
+bool is_whole_map(const std::optional<std::vector<std::string>>& parts) {
+  return parts && parts->size() == 1 && (*parts)[0] == "mcp_servers";
+}
+
+size_t first_header_line(const std::vector<TomlLine>& lines, const std::vector<TomlTable>& tables) {
+  return tables.empty() ? lines.size() : tables.front().header;
+}
+
+}  // namespace
+
+bool toml_map_written_inline(std::string_view whole) {
+  const auto lines = toml_lines(strip_bom(whole));
+  const size_t stop = first_header_line(lines, toml_tables(lines));
+  for (size_t i = 0; i < stop; ++i)
+    if (is_whole_map(key_of_line(lines[i]))) return true;
+  return false;
+}
+
 bool toml_one_line_check(std::string_view whole, std::string_view name) {
   const auto lines = toml_lines(strip_bom(whole));
   const auto tables = toml_tables(lines);
   const auto names = [&](const TomlLine& line, bool under_map) {
-    const size_t eq = line.text.find('=');
-    if (eq == std::string::npos) return false;
-    const auto parts = toml_key_parts(std::string_view(line.text).substr(0, eq));
-    if (under_map) return parts.front() == name;
-    // The whole map as one inline table cannot take a table of its own either.
-    if (parts.size() == 1 && parts[0] == "mcp_servers") return true;
-    return parts.size() >= 2 && parts[0] == "mcp_servers" && parts[1] == name;
+    const auto parts = key_of_line(line);
+    if (!parts) return false;
+    if (under_map) return parts->front() == name;
+    if (is_whole_map(parts)) {
+      // The whole map as one inline table: the server is in it when its name is a key there.
+      const Json map = toml_read_body(line.text + "\n");
+      auto it = map.find("mcp_servers");
+      return it == map.end() || !it->is_object() || it->contains(std::string(name));
+    }
+    return parts->size() >= 2 && (*parts)[0] == "mcp_servers" && (*parts)[1] == name;
   };
-  const size_t first_header = tables.empty() ? lines.size() : tables.front().header;
+  const size_t first_header = first_header_line(lines, tables);
   for (size_t i = 0; i < first_header; ++i)
     if (names(lines[i], false)) return true;
   for (size_t t = 0; t < tables.size(); ++t) {
