@@ -172,8 +172,9 @@ TEST(TomlPutServer, PlacesTheTableKeepingOtherLines) {
       {"byte-order mark before the header", kBomText + "[mcp_servers.x]\ncommand = 'old'\n",
        kBomText + B + "\n"},
       {"byte-order mark, no table yet", kBomText + "model = 'm'\n", kBomText + "model = 'm'\n\n" + B + "\n"},
-      {"the table twice becomes one", "[mcp_servers.x]\ncommand='a'\n[mcp_servers.x]\ncommand='b'\n",
-       B + "\n"},
+      {"the table twice becomes one, nothing of either lost",
+       "[mcp_servers.x]\ncommand='a'\nk = 1\n[mcp_servers.x]\ncommand='b'\nk = 2\nm = 3\n",
+       B + "\nk = 1\nm = 3\n"},
       {"other servers stay", "[mcp_servers.y]\ncommand = 'y'\n\n[mcp_servers.x]\ncommand = 'o'\n",
        "[mcp_servers.y]\ncommand = 'y'\n\n" + B + "\n"},
   };
