@@ -39,6 +39,11 @@ TEST(TomlTables, RecognisesHeadersOnly) {
       {"s = \"\"\"\n[mcp_servers.x]\n\"\"\"\n[t]", {{"t"}}},
       {"s = '''\n[mcp_servers.x]\n'''\n[t]", {{"t"}}},
       {"s = \"\"\"one line\"\"\"\n[t]", {{"t"}}},
+      {"# quote with \"\"\" or '''\n[t]", {{"t"}}},
+      {"a = \"it'''s\" # \"\"\"\nb = 'x\"\"\"'\n[t]", {{"t"}}},
+      {"s = \"\"\"a\\\"\"\"\n[hidden]\n\"\"\"\n[t]", {{"t"}}},
+      {"s = \"\"\"a\"\"\"\"\"\n[t]", {{"t"}}},
+      {"s = '''a''' + '''\n[hidden]\n'''\n[t]", {{"t"}}},
   };
   for (const auto& c : cases) {
     Keys got;
@@ -175,6 +180,9 @@ TEST(TomlPutServer, PlacesTheTableKeepingOtherLines) {
       {"the table twice becomes one, nothing of either lost",
        "[mcp_servers.x]\ncommand='a'\nk = 1\n[mcp_servers.x]\ncommand='b'\nk = 2\nm = 3\n",
        B + "\nk = 1\nm = 3\n"},
+      {"a comment that mentions triple quotes hides nothing",
+       "# write \"\"\" for long text\n[mcp_servers.x]\ncommand = 'old'\n",
+       "# write \"\"\" for long text\n" + B + "\n"},
       {"other servers stay", "[mcp_servers.y]\ncommand = 'y'\n\n[mcp_servers.x]\ncommand = 'o'\n",
        "[mcp_servers.y]\ncommand = 'y'\n\n" + B + "\n"},
   };

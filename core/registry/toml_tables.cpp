@@ -19,11 +19,56 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-size_t count_of(std::string_view line, std::string_view delim) {
-  size_t n = 0;
-  for (size_t p = line.find(delim); p != std::string_view::npos; p = line.find(delim, p + delim.size()))
-    ++n;
-  return n;
+constexpr std::string_view kBasicMulti = "\"\"\"";
+constexpr std::string_view kLiteralMulti = "'''";
+
+// The multi-line string a line leaves open (three quotation marks or three apostrophes, or
+// empty), given the one open before it. Delimiters inside comments and one-line strings do not
+// count: a comment that mentions them must not hide the headers after it.
+std::string_view string_state_after(std::string_view line, std::string_view open) {
+  const size_t n = line.size();
+  size_t i = 0;
+  for (;;) {
+    if (!open.empty()) {
+      const bool basic = open[0] == '"';
+      size_t j = i;
+      for (;;) {
+        if (j >= n) return open;
+        if (basic && line[j] == '\\') {
+          j += 2;
+        } else if (line.substr(j).starts_with(open)) {
+          j += 3;
+          // Up to two more quotes belong to the string's content.
+          for (int extra = 0; extra < 2 && j < n && line[j] == open[0]; ++extra) ++j;
+          break;
+        } else {
+          ++j;
+        }
+      }
+      open = {};
+      i = j;
+    }
+    if (i >= n) return open;
+    const std::string_view rest = line.substr(i);
+    if (rest.starts_with(kBasicMulti)) {
+      open = kBasicMulti;
+      i += 3;
+    } else if (rest.starts_with(kLiteralMulti)) {
+      open = kLiteralMulti;
+      i += 3;
+    } else if (line[i] == '#') {
+      return {};
+    } else if (line[i] == '"') {
+      ++i;
+      while (i < n && line[i] != '"') i += line[i] == '\\' ? 2 : 1;
+      ++i;
+    } else if (line[i] == '\'') {
+      const size_t close = line.find('\'', i + 1);
+      i = close == std::string_view::npos ? n : close + 1;
+    } else {
+      ++i;
+    }
+  }
 }
 
 std::optional<std::vector<std::string>> read_header(std::string_view line) {
@@ -100,16 +145,13 @@ std::vector<TomlTable> toml_tables(const std::vector<TomlLine>& lines) {
   std::string_view open;  // the delimiter of a multi-line string we are inside, if any
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string_view text = lines[i].text;
-    if (!open.empty()) {
-      if (count_of(text, open) % 2 == 1) open = {};
-      continue;
+    if (open.empty()) {
+      if (auto keys = read_header(text)) {
+        tables.push_back(TomlTable{std::move(*keys), i, i});
+        continue;
+      }
     }
-    if (auto keys = read_header(text)) {
-      tables.push_back(TomlTable{std::move(*keys), i, i});
-      continue;
-    }
-    if (count_of(text, "\"\"\"") % 2 == 1) open = "\"\"\"";
-    else if (count_of(text, "'''") % 2 == 1) open = "'''";
+    open = string_state_after(text, open);
   }
   for (size_t t = 0; t < tables.size(); ++t) {
     const size_t stop = t + 1 < tables.size() ? tables[t + 1].header : lines.size();
