@@ -17,6 +17,7 @@
 #include "core/registry/launch.h"
 #include "core/registry/own_entries.h"
 #include "core/registry/privacy_plan.h"
+#include "core/registry/skills_status.h"
 #include "core/registry/server_entries.h"
 #include "core/registry/target_file.h"
 #include "core/registry/tools.h"
@@ -193,6 +194,22 @@ class Preview {
         fmt::format("{} → {} · 미설치 {} · 업데이트 필요(옛것 백업) {} · 최신 버전 {} · 선생님이 고친 파일(그대로 둠) {}",
                     (bundle / kit.folder).string(), session.string(), counts->added, counts->updated,
                     counts->same, counts->kept.size()));
+    if (variant == 0) skills(bundle, session);
+  }
+
+  // The skills the Claude kit places in Claude Code's skill folder.
+  void skills(const fs::path& bundle, const fs::path& session) {
+    const auto rows = registry::kit_status(bundle, dirs_, session);
+    if (rows.empty()) return;
+    for (const auto& skill : rows.front().skills) {
+      using State = registry::KitFileState;
+      const char* text = "최신 버전";
+      if (skill.state == State::missing) text = "미설치";
+      if (skill.state == State::old) text = "다시 설치 필요(깨져 있음)";
+      if (skill.state == State::mine) text = "선생님이 고친 판(그대로 둠)";
+      const bool changes = skill.state == State::missing || skill.state == State::old;
+      row("kit", fmt::format("스킬 {}", skill.name), changes ? "ok" : "kept", text);
+    }
   }
 
   const install::Manifest& manifest_;
