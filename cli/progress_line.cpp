@@ -7,7 +7,9 @@
 namespace vellumar::cli {
 
 void print_progress_line(std::string_view text) {
-  static std::mutex mu;
+  // Never destroyed: the code reader thread of `auth login` may still print while the process
+  // ends.
+  static std::mutex& mu = *new std::mutex;
   std::string line = "… ";
   line += text;
   line += '\n';
