@@ -89,6 +89,7 @@ class Child {
 
   // Waits until the child has ended and its piped output is read to the end. None when the
   // limit passed first; the child then keeps running (call `kill_tree`, then wait again).
+  // One thread at a time waits; `kill_tree` may come from any other.
   std::optional<ExitStatus> wait(std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
   // Ends the child and every process of its group at once (SIGKILL). Safe from any thread,
@@ -103,7 +104,8 @@ class Child {
   std::string take_stdout();
   std::string take_stderr();
 
-  // Lets the child run on; it is reaped in the background when it ends.
+  // Lets the child run on; it is reaped in the background when it ends. Only for children
+  // without line sinks; the object is empty afterwards.
   void detach();
 
   struct State;

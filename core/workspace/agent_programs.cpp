@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/workspace/ascii_text.h"
 #include "core/workspace/vault.h"
 #include "platform/env.h"
 #include "platform/known_folders.h"
@@ -18,17 +19,6 @@ namespace vellumar::workspace {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Lists a folder's entries in listing order; a folder that cannot be listed gives none.
 std::vector<fs::directory_entry> list_dir(const fs::path& dir) {
@@ -147,18 +137,18 @@ std::vector<std::string> parse_saved_path(std::string_view reg_output) {
     pos = end == std::string_view::npos ? reg_output.size() + 1 : end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::string_view lead = line;
-    while (!lead.empty() && is_space(lead.front())) lead.remove_prefix(1);
+    while (!lead.empty() && is_ascii_space(lead.front())) lead.remove_prefix(1);
     bool path_line = lead.size() >= 4 && ascii_lower(lead[0]) == 'p' && ascii_lower(lead[1]) == 'a' &&
                      ascii_lower(lead[2]) == 't' && ascii_lower(lead[3]) == 'h';
     size_t type = line.find("REG_");
     if (!path_line || type == std::string_view::npos) continue;
-    auto space = std::find_if(line.begin() + static_cast<std::ptrdiff_t>(type), line.end(), is_space);
+    auto space = std::find_if(line.begin() + static_cast<std::ptrdiff_t>(type), line.end(), is_ascii_space);
     if (space == line.end()) return pieces;
-    std::string_view value = trim(std::string_view(space + 1, line.end()));
+    std::string_view value = trim_ascii(std::string_view(space + 1, line.end()));
     size_t start = 0;
     for (;;) {
       size_t semi = value.find(';', start);
-      pieces.push_back(expand_percent_names(trim(value.substr(start, semi == std::string_view::npos ? semi : semi - start))));
+      pieces.push_back(expand_percent_names(trim_ascii(value.substr(start, semi == std::string_view::npos ? semi : semi - start))));
       if (semi == std::string_view::npos) break;
       start = semi + 1;
     }

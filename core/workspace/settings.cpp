@@ -1,6 +1,5 @@
 #include "core/workspace/settings.h"
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -11,8 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "core/workspace/file_replace.h"
 #include "core/workspace/settings_file.h"
-#include "platform/this_process.h"
 
 namespace vellumar::workspace {
 namespace fs = std::filesystem;
@@ -77,47 +76,6 @@ SettingsFile settings_file_read(const fs::path& roaming) {
 
 json settings_read(const fs::path& roaming) { return settings_file_read(roaming).doc; }
 
-static std::string utc_stamp_now() {
-  using namespace std::chrono;
-  auto now = floor<seconds>(system_clock::now());
-  auto day = floor<days>(now);
-  year_month_day ymd{day};
-  hh_mm_ss hms{now - day};
-  return fmt::format("{:04}{:02}{:02}-{:02}{:02}{:02}", static_cast<int>(ymd.year()),
-                     static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                     hms.hours().count(), hms.minutes().count(), hms.seconds().count());
-}
-
-// A free name beside the file for keeping a damaged copy.
-static fs::path bad_copy_path(const fs::path& file) {
-  std::string base = file.filename().string() + ".bad-" + utc_stamp_now();
-  fs::path candidate = file.parent_path() / base;
-  std::error_code ec;
-  for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n)
-    candidate = file.parent_path() / fmt::format("{}-{}", base, n);
-  return candidate;
-}
-
-// Two writers (the desktop program and a console process) must never share a temporary file.
-static fs::path temp_path(const fs::path& file) {
-  static std::atomic<unsigned long> counter{0};
-  return file.parent_path() / fmt::format("{}.tmp-{}-{}", file.filename().string(),
-                                          platform::this_process_id(), ++counter);
-}
-
-static Result<void> write_bytes(const fs::path& file, const std::string& bytes) {
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  if (!f) return fail(std::strerror(errno));
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  int err = ok ? 0 : errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) return fail(std::strerror(err ? err : EIO));
-  return {};
-}
-
 Result<void> settings_write(const fs::path& roaming, const json& doc) {
   fs::path file = settings_path(roaming);
   std::error_code ec;
@@ -126,11 +84,11 @@ Result<void> settings_write(const fs::path& roaming, const json& doc) {
   std::string bytes = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
   // A damaged file would otherwise vanish under an object holding only the writer's key.
   if (settings_file_read(roaming).damaged) {
-    fs::rename(file, bad_copy_path(file), ec);
-    if (ec) return fail(ec.message());
+    TRY(set_aside_damaged(file));
   }
-  fs::path temp = temp_path(file);
-  TRY(write_bytes(temp, bytes));
+  // Unlike replace_file, a failed rename leaves the temporary file where it is.
+  fs::path temp = unique_temp_path(file);
+  TRY(write_file_bytes(temp, bytes));
   fs::rename(temp, file, ec);
   if (ec) return fail(ec.message());
   return {};

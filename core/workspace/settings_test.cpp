@@ -77,6 +77,7 @@ TEST_F(SettingsTest, DamagedFileReadsEmptyAndIsKeptBesideTheNextWrite) {
     auto names = siblings();
     ASSERT_EQ(names.size(), 2u);
     EXPECT_TRUE(names[1].string().starts_with("settings.json.bad-")) << names[1];
+    EXPECT_EQ(names[1].string().size(), std::string("settings.json.bad-20261231-093000").size()) << names[1];
     EXPECT_EQ(read_file(file().parent_path() / names[1]), c.bytes);
   }
 }

@@ -54,4 +54,28 @@ bool is_unicode_space(char32_t c) {
 
 bool is_unicode_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
+// A decoded U+FFFD is an invalid byte unless the text really spells U+FFFD there.
+static bool replaced_at(std::string_view text, std::size_t start, char32_t c) {
+  return c == U'\uFFFD' && text.substr(start, 3) != "\xEF\xBF\xBD";
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    std::size_t start = pos;
+    if (replaced_at(bytes, start, utf8_next(bytes, pos))) return false;
+  }
+  return true;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    std::size_t start = pos;
+    if (replaced_at(bytes, start, utf8_next(bytes, pos))) out += "\xEF\xBF\xBD";
+    else out.append(bytes.substr(start, pos - start));
+  }
+  return out;
+}
+
 }  // namespace vellumar::workspace

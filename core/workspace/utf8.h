@@ -1,6 +1,7 @@
 #pragma once
 // Small UTF-8 readers for checks on outside text.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vellumar::workspace {
@@ -16,5 +17,11 @@ std::size_t utf8_length(std::string_view text);
 bool is_unicode_space(char32_t c);
 // The C0 and C1 control characters and DEL.
 bool is_unicode_control(char32_t c);
+
+// True when every byte belongs to a well-formed sequence.
+bool is_valid_utf8(std::string_view bytes);
+
+// The bytes with every invalid byte replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
 
 }  // namespace vellumar::workspace

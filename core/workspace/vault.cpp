@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/workspace/utf8.h"
 #include "platform/credentials.h"
 #include "platform/env.h"
 #include "platform/private_files.h"
@@ -25,26 +26,9 @@ std::optional<fs::path> test_folder() {
   return fs::path(*folder);
 }
 
-bool valid_utf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    unsigned cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t k = 1; k < len; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    static constexpr unsigned kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
-
 std::optional<std::string> read_text_file(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream ss;
@@ -97,7 +81,7 @@ std::optional<std::string> vault_get(const std::string& key) {
   } else if (auto blob = platform::credential_read(kTargetPrefix + key)) {
     bytes = std::move(*blob);
   }
-  if (!bytes || !valid_utf8(*bytes)) return std::nullopt;
+  if (!bytes || !is_valid_utf8(*bytes)) return std::nullopt;
   return bytes;
 }
 
@@ -122,7 +106,7 @@ Result<void> vault_delete(const std::string& key) {
 std::optional<std::string> test_google_base() {
   if (!vault_test_mode()) return std::nullopt;
   auto base = platform::get_env("VELLUMAR_TEST_GOOGLE");
-  if (!base || base->empty() || !valid_utf8(*base)) return std::nullopt;
+  if (!base || base->empty() || !is_valid_utf8(*base)) return std::nullopt;
   while (!base->empty() && base->back() == '/') base->pop_back();
   return base;
 }

@@ -1,11 +1,18 @@
 #include "core/workspace/vault.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
+
+#include <libsecret/secret.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/credentials.h"
+#include "platform/process.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::workspace {
@@ -37,6 +44,10 @@ TEST_F(VaultTest, TestModeKeepsValuesAsFilesInTheFolder) {
   EXPECT_FALSE(vault_has("law-oc"));
   EXPECT_TRUE(vault_delete("law-oc")) << "deleting a missing key succeeds";
   EXPECT_TRUE(vault_delete("never/stored"));
+
+  ASSERT_TRUE(vault_set("google/token", "{}"));
+  EXPECT_EQ(vault_get("google"), std::nullopt) << "a folder is no entry";
+  EXPECT_FALSE(vault_has("google"));
 }
 
 TEST_F(VaultTest, EmptyValueIsStoredButCountsAsAbsent) {
@@ -67,6 +78,8 @@ TEST_F(VaultTest, BlobThatIsNotUtf8ReadsAsNone) {
   EXPECT_EQ(vault_get("ical/lone"), std::nullopt);
   write_file(vault() / "ical" / "surrogate", "\xED\xA0\x80");
   EXPECT_EQ(vault_get("ical/surrogate"), std::nullopt);
+  ASSERT_TRUE(vault_set("ical/replacement", "a\xEF\xBF\xBD" "b"));
+  EXPECT_EQ(vault_get("ical/replacement"), "a\xEF\xBF\xBD" "b") << "a real U+FFFD is valid text";
 }
 
 TEST_F(VaultTest, WriteFailureGivesTheSystemText) {
@@ -122,19 +135,120 @@ TEST_F(VaultTest, StoreWithoutASecretServiceFailsQuicklyWithTheErrorCode) {
   }
 }
 
-TEST_F(VaultTest, StoreModeRoundTripsThroughTheSecretService) {
+// A session bus of the test's own that starts no service on demand.
+class PrivateBus {
+ public:
+  explicit PrivateBus(const fs::path& dir) {
+    fs::create_directories(dir);
+    write_file(dir / "bus.conf",
+               "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+               "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig><type>session</type><listen>unix:dir=" + dir.string() + "</listen>"
+               "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    platform::ProcessSpec spec;
+    spec.program = "/usr/bin/dbus-daemon";
+    spec.args = {"--config-file=" + (dir / "bus.conf").string(), "--nofork", "--print-address"};
+    spec.stderr_mode = platform::Stdio::Null;
+    spec.on_stdout_line = [this](std::string_view line) {
+      std::lock_guard hold(mutex_);
+      if (address_.empty()) address_ = std::string(line);
+      ready_.notify_all();
+    };
+    auto child = platform::Child::spawn(std::move(spec));
+    if (!child) return;
+    child_.emplace(std::move(*child));
+    std::unique_lock hold(mutex_);
+    ready_.wait_for(hold, std::chrono::seconds(10), [this] { return !address_.empty(); });
+  }
+  ~PrivateBus() {
+    if (child_) child_->kill_tree();
+  }
+  std::string address() {
+    std::lock_guard hold(mutex_);
+    return address_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::string address_;
+  std::optional<platform::Child> child_;
+};
+
+TEST_F(VaultTest, SessionBusWithoutASecretServiceIsNotWaitedFor) {
+  if (!fs::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "no dbus-daemon to start a private session bus";
+  PrivateBus bus(root() / "bus");
+  ASSERT_FALSE(bus.address().empty());
   set_env("VELLUMAR_TEST_VAULT", std::nullopt);
-  if (!platform::credential_store_available())
-    GTEST_SKIP() << "no Secret Service answers on this session bus; the store path is untested here";
+  set_env("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  auto began = std::chrono::steady_clock::now();
+  EXPECT_FALSE(platform::credential_store_available());
+  auto set = vault_set("law-oc", "v");
+  ASSERT_FALSE(set);
+  EXPECT_EQ(set.error(), "자격 증명 보관소에 쓰지 못했습니다(오류 1312)");
+  EXPECT_EQ(vault_get("law-oc"), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+}
+
+const SecretSchema* credential_schema() {
+  static const SecretSchema s = {"org.vellumar.Credential", SECRET_SCHEMA_NONE,
+                                 {{"target", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}}};
+  return &s;
+}
+
+TEST_F(VaultTest, StoreModeRoundTripsThroughTheSecretService) {
+  const fs::path keyring = "/usr/bin/gnome-keyring-daemon";
+  if (!fs::exists("/usr/bin/dbus-daemon") || !fs::exists(keyring))
+    GTEST_SKIP() << "no dbus-daemon and gnome-keyring-daemon to run a Secret Service of the test's own; "
+                    "the store path is untested here";
+  PrivateBus bus(root() / "bus");
+  ASSERT_FALSE(bus.address().empty());
+  set_env("VELLUMAR_TEST_VAULT", std::nullopt);
+  set_env("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  set_env("XDG_DATA_HOME", (home() / ".local" / "share").string());
+  fs::path runtime = root() / "run";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  set_env("XDG_RUNTIME_DIR", runtime.string());
+
+  // The keyring is created and unlocked with the password given on standard input.
+  platform::ProcessSpec spec;
+  spec.program = keyring;
+  spec.args = {"--foreground", "--unlock", "--components=secrets"};
+  spec.stdin_mode = platform::Stdio::Pipe;
+  spec.stdin_bytes = "test-password";
+  spec.stdout_mode = platform::Stdio::Null;
+  spec.stderr_mode = platform::Stdio::Null;
+  auto daemon = platform::Child::spawn(std::move(spec));
+  ASSERT_TRUE(daemon) << daemon.error();
+  bool up = false;
+  for (int i = 0; i < 100 && !(up = platform::credential_store_available()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(up) << "the test's own Secret Service did not come up";
+
   std::string key = "vellumar-test/" + std::to_string(std::random_device{}());
-  ASSERT_TRUE(vault_set(key, "비밀 값"));
+  ASSERT_TRUE(vault_set(key, "비밀 값")) << vault_set(key, "비밀 값").error();
   EXPECT_EQ(vault_get(key), "비밀 값");
+  EXPECT_TRUE(vault_has(key));
+
+  // The item is found by the target name and the user name the credential record carries.
+  GError* error = nullptr;
+  gchar* stored = secret_password_lookup_sync(credential_schema(), nullptr, &error, "target",
+                                              ("VELLUMAR/" + key).c_str(), "user", "VELLUMAR", nullptr);
+  ASSERT_NE(stored, nullptr) << (error ? error->message : "not found");
+  EXPECT_STREQ(stored, "비밀 값");
+  secret_password_free(stored);
+
   ASSERT_TRUE(vault_set(key, ""));
   EXPECT_EQ(vault_get(key), "");
   EXPECT_FALSE(vault_has(key));
   ASSERT_TRUE(vault_delete(key));
   EXPECT_EQ(vault_get(key), std::nullopt);
   EXPECT_TRUE(vault_delete(key)) << "deleting a missing entry succeeds";
+  daemon->kill_tree();
 }
 
 TEST_F(VaultTest, GoogleBaseOnlyInTestMode) {

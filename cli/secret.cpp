@@ -1,0 +1,46 @@
+#include <iostream>
+#include <iterator>
+
+#include "cli/commands.h"
+#include "core/workspace/text_utf8.h"
+#include "core/workspace/vault.h"
+
+namespace vellumar::cli {
+namespace ws = workspace;
+
+namespace {
+
+constexpr std::string_view kLawKey = "law-oc";
+
+// All of standard input as UTF-8 text; none when it cannot be read or is not UTF-8.
+std::optional<std::string> read_stdin() {
+  std::string bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  if (std::cin.bad()) return std::nullopt;
+  if (ws::utf8_sanitize(bytes) != bytes) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+// Secrets come only from standard input and are never echoed.
+CommandReply cmd_secret(const CliArgs& args) {
+  const auto& words = args.words;
+  std::string name = words.size() > 2 ? words[2] : std::string(kLawKey);
+  std::string_view action = words.size() > 1 ? std::string_view(words[1]) : "";
+  if (action == "delete") {
+    if (auto removed = ws::vault_delete(name); !removed) return reply_fail(removed.error());
+    return reply_ok(name + ": 지웠습니다");
+  }
+  if (action == "set") {
+    auto input = read_stdin();
+    std::string value = input ? std::string(ws::trim_unicode(*input)) : "";
+    if (value.empty())
+      return reply_fail("값을 표준 입력으로 주세요(예: 파일에서 리다이렉트). 명령줄에 적지 않습니다.");
+    if (auto stored = ws::vault_set(name, value); !stored) return reply_fail(stored.error());
+    return reply_ok(name + ": 윈도우 자격 증명 보관소에 넣었습니다");
+  }
+  // The status always concerns the law tool's key.
+  return reply_ok(std::string(kLawKey) + ": " + (ws::vault_has(std::string(kLawKey)) ? "있음" : "없음"));
+}
+
+}  // namespace vellumar::cli

@@ -1,0 +1,214 @@
+#include "core/install/payload_install.h"
+
+#include <gtest/gtest.h>
+
+#include "core/install/digest.h"
+#include "core/install/test_archives.h"
+#include "testsupport/temp_home.h"
+
+namespace vellumar::install {
+namespace {
+namespace fs = std::filesystem;
+using namespace vellumar::install::testing;
+using vellumar::testing::read_file;
+using vellumar::testing::TempDir;
+using vellumar::testing::write_file;
+
+class FixedClockFs : public SwapFs {
+ public:
+  std::string now_stamp() override { return "20250301-093000"; }
+  void sleep_for(std::chrono::milliseconds) override {}
+};
+
+class PayloadInstall : public ::testing::Test {
+ public:
+  TempDir tmp;
+  fs::path payload = tmp.path() / "payload";
+  fs::path local = tmp.path() / "local";
+  fs::path programs = local / "Programs";
+  FixedClockFs clock;
+  Manifest m{payload, "b1", {}, {}};
+
+  // A zip item named `name` holding the check file "main.mjs" below `name`/.
+  Item zip_item(const std::string& name, const std::string& version,
+                std::vector<Entry> extra = {}) {
+    std::vector<Entry> entries = {folder_entry(name + "/"), file_entry(name + "/main.mjs", version)};
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    fs::create_directories(payload);
+    write_archive(payload / (name + ".zip"), ArchiveKind::zip, entries);
+    return Item{version, "zip", name + ".zip", "main.mjs", *file_sha256(payload / (name + ".zip")),
+                std::nullopt};
+  }
+  void stamp(const std::string& folder, const std::string& version, const std::string& sha = "x") {
+    write_file(programs / folder / "main.mjs", "old");
+    write_file(programs / folder / "VELLUMAR.json",
+               "{\"version\":\"" + version + "\",\"sha256\":\"" + sha + "\"}");
+  }
+  const PayloadRow* row(const std::vector<PayloadRow>& rows, const std::string& id) {
+    for (const auto& r : rows)
+      if (r.id == id) return &r;
+    return nullptr;
+  }
+};
+
+TEST_F(PayloadInstall, StatusOfEveryVersionState) {
+  m.items["docs"] = zip_item("docs", "1.1.0");             // missing
+  m.items["law"] = zip_item("law", "1.1.0");               // older stamp
+  m.items["work-chrome"] = zip_item("work-chrome", "1.1.0");  // equal, digest differs
+  m.items["relay"] = zip_item("relay", "2.1.5");           // equal, same digest
+  m.items["vellumar-node"] = zip_item("vellumar-node", "20.0.0");  // higher installed
+  m.items["kakao-pc"] = zip_item("kakao-pc", "1.0.0");     // no version found
+  m.items["claude-hands"] = zip_item("claude-hands", "1.0.0");  // broken
+  m.items["extra"] = zip_item("extra", "1.0.0");           // no install folder
+  stamp("law-mcp", "1.0.0");
+  stamp("work-chrome", "1.1.0", "old-digest");
+  stamp("vellumar-relay", "2.1.5", m.items["relay"].sha256);
+  stamp("vellumar-node", "v20.5.1");
+  write_file(programs / "kakao-pc" / "main.mjs", "");
+  write_file(programs / "claude-hands" / "other", "");
+
+  auto rows = payload_status(m, local);
+  struct Expect {
+    const char* id;
+    const char* decision;
+    const char* result;
+    const char* installed;
+    bool broken, writes;
+  } expected[] = {
+      {"claude-hands", "다시 설치 필요(깨져 있음)", "다시 설치됨(깨져 있었음)", nullptr, true, true},
+      {"docs", "미설치", "설치됨", nullptr, false, true},
+      {"kakao-pc", "다시 설치 필요(버전 모름)", "다시 설치됨(버전을 몰랐음)", nullptr, false, true},
+      {"law", "업데이트 필요", "업데이트됨(1.0.0 → 1.1.0)", "1.0.0", false, true},
+      {"relay", "최신 버전", "최신 버전", "2.1.5", false, false},
+      {"vellumar-node", "더 높은 버전 20.5.1 있음(그대로 둠)", "더 높은 버전 20.5.1 있음(그대로 둠)",
+       "20.5.1", false, false},
+      {"work-chrome", "최신 버전", "최신 버전", "1.1.0", false, true},
+  };
+  ASSERT_EQ(rows.size(), std::size(expected));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& e = expected[i];
+    EXPECT_EQ(rows[i].id, e.id);
+    EXPECT_EQ(rows[i].decision, e.decision) << e.id;
+    EXPECT_EQ(rows[i].result, e.result) << e.id;
+    EXPECT_EQ(rows[i].installed.value_or(""), e.installed ? e.installed : "") << e.id;
+    EXPECT_EQ(rows[i].broken, e.broken) << e.id;
+    EXPECT_EQ(rows[i].writes, e.writes) << e.id;
+  }
+  EXPECT_EQ(row(rows, "docs")->folder, programs / "docs-mcp");
+  EXPECT_EQ(row(rows, "relay")->folder, programs / "vellumar-relay");
+  EXPECT_EQ(row(rows, "law")->ours, "1.1.0");
+
+  // Installing all: the kept ones stay, the others are placed with their texts.
+  auto reports = payload_install(m, local, {}, clock);
+  ASSERT_EQ(reports.size(), 7u);
+  for (const auto& r : reports) {
+    const auto* st = row(rows, r.id);
+    EXPECT_EQ(r.outcome.kind, st->writes ? OutcomeKind::placed : OutcomeKind::kept) << r.id;
+    EXPECT_EQ(r.outcome.text, st->result) << r.id;
+  }
+  EXPECT_EQ(read_file(programs / "work-chrome" / "main.mjs"), "1.1.0");
+  EXPECT_EQ(read_file(programs / "vellumar-relay" / "main.mjs"), "old");
+  EXPECT_EQ(read_file(programs / "law-mcp.bak-vellumar-20250301-093000" / "main.mjs"), "old");
+}
+
+TEST_F(PayloadInstall, ZipItemIsUnpackedStampedAndSwappedIn) {
+  m.items["relay"] = zip_item("relay", "2.1.5", {file_entry("relay/sub/a.txt", "a"),
+                                                 file_entry("other/skip.txt", "s")});
+  const std::string names[] = {"relay"};
+  auto reports = payload_install(m, local, names, clock);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].outcome.kind, OutcomeKind::placed);
+  EXPECT_EQ(reports[0].outcome.text, "설치됨");
+  EXPECT_EQ(reports[0].target, programs / "vellumar-relay");
+  EXPECT_EQ(read_file(programs / "vellumar-relay/sub/a.txt"), "a");
+  EXPECT_FALSE(fs::exists(programs / "vellumar-relay/skip.txt"));
+  EXPECT_EQ(read_file(programs / "vellumar-relay/VELLUMAR.json"),
+            "{\n  \"id\": \"relay\",\n  \"version\": \"2.1.5\",\n  \"sha256\": \"" +
+                m.items["relay"].sha256 +
+                "\",\n  \"placed\": \"20250301-093000\",\n  \"by\": \"VELLUMAR 2.1.5\"\n}\n");
+  EXPECT_FALSE(fs::exists(programs / "vellumar-relay.new"));
+}
+
+TEST_F(PayloadInstall, InnerFolderAndFolderItems) {
+  fs::create_directories(payload);
+  write_archive(payload / "node.zip", ArchiveKind::zip, {file_entry("node-v20/node.exe", "n")});
+  m.items["vellumar-node"] = {"20.0.0", "zip", "node.zip", "node.exe",
+                              *file_sha256(payload / "node.zip"), "node-v20"};
+  write_file(payload / "docs-src/docs-mcp.mjs", "docs");
+  write_file(payload / "docs-src/lib/x.js", "x");
+  m.items["docs"] = {"1.0.0", "folder", "docs-src", "docs-mcp.mjs", sha256_hex("docs"), std::nullopt};
+  auto reports = payload_install(m, local, {}, clock);
+  ASSERT_EQ(reports.size(), 2u);
+  for (const auto& r : reports) EXPECT_EQ(r.outcome.kind, OutcomeKind::placed) << r.outcome.text;
+  EXPECT_EQ(read_file(programs / "vellumar-node/node.exe"), "n");
+  EXPECT_EQ(read_file(programs / "docs-mcp/lib/x.js"), "x");
+}
+
+TEST_F(PayloadInstall, FailuresLeaveTheInstalledCopyAlone) {
+  struct Case {
+    const char* what;
+    std::function<Item(PayloadInstall&)> item;
+    std::string error;
+  } cases[] = {
+      {"upper-case digest",
+       [](PayloadInstall& t) {
+         Item i = t.zip_item("law", "2.0.0");
+         for (char& c : i.sha256) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         return i;
+       },
+       "꾸러미가 깨졌습니다(sha256 이 다름)"},
+      {"escaping entry",
+       [](PayloadInstall& t) { return t.zip_item("law", "2.0.0", {file_entry("../evil.txt", "e")}); },
+       "zip 에 밖으로 나가려는 항목이 있습니다: ../evil.txt"},
+      {"missing archive",
+       [](PayloadInstall&) { return Item{"2.0.0", "zip", "none.zip", "main.mjs", "ab", std::nullopt}; },
+       "꾸러미를 읽지 못했습니다: No such file or directory"},
+      {"check file missing",
+       [](PayloadInstall& t) {
+         Item i = t.zip_item("law", "2.0.0");
+         i.check = "law-mcp.mjs";
+         return i;
+       },
+       "새 판에 law-mcp.mjs 가 없습니다"},
+      {"missing folder", [](PayloadInstall&) {
+         return Item{"2.0.0", "folder", "nowhere", "main.mjs", "ab", std::nullopt};
+       },
+       "복사하지 못했습니다: No such file or directory"},
+      {"folder digest differs", [](PayloadInstall& t) {
+         write_file(t.payload / "law-src/main.mjs", "new");
+         return Item{"2.0.0", "folder", "law-src", "main.mjs", sha256_hex("other"), std::nullopt};
+       },
+       "꾸러미가 깨졌습니다(sha256 이 다름)"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(programs);
+    stamp("law-mcp", "1.0.0");
+    m.items.clear();
+    m.items["law"] = c.item(*this);
+    auto reports = payload_install(m, local, {}, clock);
+    ASSERT_EQ(reports.size(), 1u) << c.what;
+    EXPECT_EQ(reports[0].outcome.kind, OutcomeKind::failed) << c.what;
+    EXPECT_EQ(reports[0].outcome.text, c.error) << c.what;
+    EXPECT_EQ(read_file(programs / "law-mcp/main.mjs"), "old") << c.what;
+    EXPECT_FALSE(fs::exists(programs / "law-mcp.new")) << c.what;
+    EXPECT_FALSE(fs::exists(local / "evil.txt")) << c.what;
+    EXPECT_FALSE(fs::exists(programs / "evil.txt")) << c.what;
+  }
+}
+
+TEST_F(PayloadInstall, NamesPickItemsAndUnknownNamesGiveNothing) {
+  m.items["docs"] = zip_item("docs", "1.0.0");
+  m.items["law"] = zip_item("law", "1.0.0");
+  m.items["mystery"] = zip_item("mystery", "1.0.0");
+  const std::string names[] = {"law", "mystery"};
+  auto reports = payload_install(m, local, names, clock);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].id, "law");
+  EXPECT_FALSE(fs::exists(programs / "docs-mcp"));
+  EXPECT_EQ(tool_folder("mystery"), std::nullopt);
+  EXPECT_EQ(tool_folder("relay"), "vellumar-relay");
+  EXPECT_EQ(tool_folder("hwpx"), "hwpx-mcp");
+}
+
+}  // namespace
+}  // namespace vellumar::install

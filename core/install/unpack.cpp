@@ -1,0 +1,166 @@
+#include "core/install/unpack.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fmt/format.h>
+
+#include "core/workspace/utf8.h"
+
+namespace vellumar::install {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ArchiveFree {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+using Archive = std::unique_ptr<archive, ArchiveFree>;
+
+std::string archive_text(archive* a) {
+  const char* s = archive_error_string(a);
+  return s ? s : "알 수 없는 오류";
+}
+
+// The entry's name with backslashes read as "/".
+std::string entry_name(archive_entry* e) {
+  const char* utf8 = archive_entry_pathname_utf8(e);
+  const char* raw = utf8 ? utf8 : archive_entry_pathname(e);
+  std::string name = raw ? raw : "";
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  return name;
+}
+
+std::string system_text(int err) { return std::generic_category().message(err); }
+
+// Creates or truncates `file` and copies the entry's data into it.
+Result<void> write_entry_file(archive* a, const fs::path& file, std::string_view broken_prefix) {
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  if (ec) return fail(ec.message());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (!out) return fail(system_text(errno ? errno : EIO));
+  const void* buf;
+  size_t size;
+  la_int64_t offset;
+  for (;;) {
+    int r = archive_read_data_block(a, &buf, &size, &offset);
+    if (r == ARCHIVE_EOF) break;
+    if (r < ARCHIVE_WARN) return fail(fmt::format("{}{}", broken_prefix, archive_text(a)));
+    out.write(static_cast<const char*>(buf), static_cast<std::streamsize>(size));
+    if (!out) return fail(system_text(errno ? errno : EIO));
+  }
+  out.close();
+  if (!out) return fail(system_text(errno ? errno : EIO));
+  return {};
+}
+
+Result<void> make_folder(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return fail(ec.message());
+  return {};
+}
+
+bool is_link(archive_entry* e) {
+  return archive_entry_filetype(e) == AE_IFLNK || archive_entry_hardlink(e) != nullptr ||
+         archive_entry_symlink(e) != nullptr;
+}
+
+}  // namespace
+
+bool plain_relative(std::string_view rel) {
+  if (rel.empty()) return false;
+  size_t start = 0;
+  while (start <= rel.size()) {
+    size_t end = rel.find('/', start);
+    if (end == std::string_view::npos) end = rel.size();
+    std::string_view part = rel.substr(start, end - start);
+    if (part.empty() || part == "." || part == ".." ||
+        part.find_first_of(":\\") != std::string_view::npos ||
+        part.find('\0') != std::string_view::npos)
+      return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+Result<void> unzip_folder(const fs::path& zip, std::string_view prefix, const fs::path& to) {
+  Archive a(archive_read_new());
+  archive_read_support_format_zip(a.get());
+  if (archive_read_open_filename(a.get(), zip.c_str(), 65536) != ARCHIVE_OK)
+    return fail(fmt::format("zip 을 열지 못했습니다: {}", archive_text(a.get())));
+  const std::string head = std::string(prefix) + "/";
+  archive_entry* e;
+  for (;;) {
+    int r = archive_read_next_header(a.get(), &e);
+    if (r == ARCHIVE_EOF) break;
+    if (r < ARCHIVE_WARN) return fail(fmt::format("zip 을 열지 못했습니다: {}", archive_text(a.get())));
+    const std::string name = entry_name(e);
+    std::string rest = name.starts_with(head) ? name.substr(head.size()) : std::string();
+    const bool folder = rest.ends_with('/') || archive_entry_filetype(e) == AE_IFDIR;
+    std::string rel = rest;
+    while (rel.ends_with('/')) rel.pop_back();
+    if (!rest.empty() && plain_relative(rel)) {
+      if (is_link(e)) return fail(fmt::format("zip 에 밖으로 나가려는 항목이 있습니다: {}", name));
+      if (folder) {
+        TRY(make_folder(to / rel));
+      } else if (archive_entry_filetype(e) == AE_IFREG) {
+        TRY(write_entry_file(a.get(), to / rel, "zip 을 열지 못했습니다: "));
+      }
+      continue;
+    }
+    std::string bare = name;
+    while (bare.ends_with('/')) bare.pop_back();
+    if (bare == prefix || name.empty()) continue;
+    if (name.find("..") != std::string::npos || name.starts_with('/') ||
+        name.find(':') != std::string::npos)
+      return fail(fmt::format("zip 에 밖으로 나가려는 항목이 있습니다: {}", name));
+  }
+  return {};
+}
+
+Result<void> untar_package(const fs::path& tgz, const fs::path& to) {
+  Archive a(archive_read_new());
+  archive_read_support_filter_gzip(a.get());
+  archive_read_support_format_tar(a.get());
+  if (archive_read_open_filename(a.get(), tgz.c_str(), 32768) != ARCHIVE_OK)
+    return fail(fmt::format("tgz 를 열지 못했습니다: {}", archive_text(a.get())));
+  archive_entry* e;
+  bool first = true;
+  for (;;) {
+    int r = archive_read_next_header(a.get(), &e);
+    if (r == ARCHIVE_EOF) break;
+    if (r < ARCHIVE_WARN)
+      return fail((first ? "tgz 를 열지 못했습니다: " : "tgz 가 깨졌습니다: ") +
+                  archive_text(a.get()));
+    first = false;
+    const std::string name = entry_name(e);
+    // The names are checked as bytes: the reader's own conversion depends on the locale.
+    if (!workspace::is_valid_utf8(name))
+      return fail(fmt::format("tgz 항목 이름이 UTF-8 이 아닙니다: {}", workspace::utf8_lossy(name)));
+    size_t slash = name.find('/');
+    std::string rel = slash == std::string::npos ? std::string() : name.substr(slash + 1);
+    while (rel.ends_with('/')) rel.pop_back();
+    if (rel.empty()) continue;
+    if (!plain_relative(rel))
+      return fail(fmt::format("tgz 에 밖으로 나가려는 항목이 있습니다: {}", name));
+    switch (archive_entry_filetype(e)) {
+      case AE_IFREG:
+        if (archive_entry_hardlink(e)) break;  // a hard link is a link, never written
+        TRY(write_entry_file(a.get(), to / rel, "tgz 가 깨졌습니다: "));
+        break;
+      case AE_IFDIR: TRY(make_folder(to / rel)); break;
+      default: break;
+    }
+  }
+  return {};
+}
+
+}  // namespace vellumar::install

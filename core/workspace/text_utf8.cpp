@@ -1,0 +1,49 @@
+#include "core/workspace/text_utf8.h"
+
+#include "core/workspace/ascii_text.h"
+
+namespace vellumar::workspace {
+
+bool has_unicode_space(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();)
+    if (is_unicode_space(utf8_next(text, pos))) return true;
+  return false;
+}
+
+std::string_view trim_unicode(std::string_view text) {
+  std::size_t start = std::string_view::npos, end = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t at = pos;
+    if (is_unicode_space(utf8_next(text, pos))) continue;
+    if (start == std::string_view::npos) start = at;
+    end = pos;
+  }
+  if (start == std::string_view::npos) return text.substr(0, 0);
+  return text.substr(start, end - start);
+}
+
+std::string truncate_chars(std::string_view text, std::size_t count) {
+  std::size_t pos = 0;
+  for (std::size_t n = 0; n < count && pos < text.size(); ++n) utf8_next(text, pos);
+  return std::string(text.substr(0, pos));
+}
+
+std::string utf8_sanitize(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    std::size_t at = pos;
+    char32_t c = utf8_next(bytes, pos);
+    if (c == U'\uFFFD' && pos - at == 1) out += "\xEF\xBF\xBD";
+    else out.append(bytes.substr(at, pos - at));
+  }
+  return out;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = ascii_lower(ch);
+  return out;
+}
+
+}  // namespace vellumar::workspace
