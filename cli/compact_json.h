@@ -9,7 +9,7 @@
 namespace vellumar::cli {
 
 struct CompactJson {
-  std::string text;                   // the whole value, compact
+  std::string text;  // the whole value, compact
   bool is_array = false;
   std::vector<std::string> elements;  // the array's elements, each compact (arrays only)
   // Top-level object members a JSON-RPC relay looks at: the compact text of "id" unless it

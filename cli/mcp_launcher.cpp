@@ -2,15 +2,13 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "cli/relay.h"
-#include "cli/unicode_text.h"
 #include "core/registry/catalogue.h"
+#include "core/workspace/text_utf8.h"
+#include "core/workspace/vault.h"
 #include "platform/env.h"
-#include "platform/program_path.h"
-#include "platform/run_inherited.h"
+#include "platform/process.h"
+#include "platform/program_file.h"
 
 namespace vellumar::cli {
 
@@ -18,41 +16,42 @@ namespace {
 
 void say(std::string_view text) { fmt::print(stderr, "{}\n", text); }
 
-// Stand-in for the credential vault until it is part of the workspace library: only the
-// test vault folder, where a key is a file under the folder holding the value.
-std::optional<std::string> test_vault_get(const std::string& key) {
-  auto folder = platform::get_env("VELLUMAR_TEST_VAULT");
-  if (!folder || folder->empty()) return std::nullopt;
-  std::ifstream in(std::filesystem::path(*folder) / key, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 int run_law(const std::filesystem::path& base, const VaultRead& vault_get) {
   std::filesystem::path node = law_node_program(base);
   std::filesystem::path script = base / "law-mcp" / "law-mcp.mjs";
-  std::vector<std::pair<std::string, std::string>> env;
-  if (auto oc = vault_get("law-oc")) env.emplace_back("VELLUMAR_LAW_OC", *oc);
-  auto code = platform::run_inherited(node, {script.string()}, env);
-  if (!code) {
-    say(fmt::format("법령 도구를 띄우지 못했습니다({}): {}", node.string(), code.error()));
+  platform::ProcessSpec spec;
+  spec.program = node;
+  spec.args = {script.string()};
+  // The law tool talks with the agent directly.
+  spec.stdin_mode = spec.stdout_mode = spec.stderr_mode = platform::Stdio::Inherit;
+  if (auto oc = vault_get("law-oc")) {
+    platform::EnvList env = platform::environment();
+    platform::env_set(env, "VELLUMAR_LAW_OC", *oc);
+    spec.env = std::move(env);
+  }
+  auto child = platform::Child::spawn(std::move(spec));
+  if (!child) {
+    say(fmt::format("법령 도구를 띄우지 못했습니다({}): {}", node.string(), child.error()));
     return 1;
   }
-  return *code;
+  auto status = child->wait();
+  return status ? status->code : 1;
 }
 
 int run_remote(const std::vector<std::string>& words, const VaultRead& vault_get) {
-  const registry::ModuleSpec* module = words.size() >= 2 ? registry::module_by_id(words[1]) : nullptr;
+  const registry::ModuleSpec* module =
+      words.size() >= 2 ? registry::module_by_id(words[1]) : nullptr;
   if (!module || !module->remote_url) {
     say("mcp remote <pixellab>");
     return 2;
   }
   RelayConfig config;
   if (auto token = vault_get("remote/" + std::string(module->id))) {
-    std::string_view t = is_valid_utf8(*token) ? trim_white_space(*token) : std::string_view(*token);
-    config.header.emplace("Authorization", "Bearer " + std::string(t));
+    config.header.emplace("Authorization",
+                          "Bearer " + std::string(workspace::trim_unicode(*token)));
   } else {
-    say(fmt::format("{} 토큰이 보관소에 없습니다 — VELLUMAR 도구·설정에서 넣어 주세요", module->label));
+    say(fmt::format("{} 토큰이 보관소에 없습니다 — VELLUMAR 도구·설정에서 넣어 주세요",
+                    module->label));
   }
   config.url = remote_test_url(module->remote_url).value_or("");
   return relay_run(config);
@@ -71,22 +70,21 @@ std::filesystem::path law_node_program(const std::filesystem::path& base) {
 std::optional<std::string> remote_test_url(std::optional<std::string_view> address) {
   if (platform::get_env("VELLUMAR_TEST_VAULT")) {
     auto url = platform::get_env("VELLUMAR_TEST_REMOTE_URL");
-    if (url && is_valid_utf8(*url)) return url;
+    if (url && workspace::is_valid_utf8(*url)) return url;
   }
   if (!address) return std::nullopt;
   return std::string(*address);
 }
 
 int run_mcp(const std::vector<std::string>& words) {
-  return run_mcp(words, McpSurroundings{platform::program_path(), test_vault_get});
+  return run_mcp(words, McpSurroundings{platform::running_program_file(), workspace::vault_get});
 }
 
 int run_mcp(const std::vector<std::string>& words, const McpSurroundings& surroundings) {
   if (!surroundings.program) return 2;
   std::filesystem::path folder = surroundings.program->parent_path();
   std::filesystem::path base = folder.parent_path();
-  if (folder.empty() || base.empty() || folder == *surroundings.program || base == folder)
-    return 2;
+  if (folder.empty() || base.empty() || folder == *surroundings.program || base == folder) return 2;
   if (words.empty() || (words[0] != "law" && words[0] != "remote")) {
     say("mcp law | mcp remote <이름>");
     return 2;

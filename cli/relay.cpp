@@ -6,7 +6,7 @@
 
 #include "cli/compact_json.h"
 #include "cli/relay_forward.h"
-#include "cli/unicode_text.h"
+#include "core/workspace/text_utf8.h"
 #include "platform/broken_pipe.h"
 #include "platform/sized_thread.h"
 
@@ -63,18 +63,18 @@ int relay_run(const RelayConfig& config, std::FILE* in, std::FILE* out) {
   std::vector<platform::SizedThread> running;
 
   while (auto line = read_input_line(in)) {
-    if (!is_valid_utf8(*line)) break;
-    if (trim_white_space(*line).empty()) continue;
+    if (!workspace::is_valid_utf8(*line)) break;
+    if (workspace::trim_unicode(*line).empty()) continue;
     auto parsed = compact_json(*line);
     if (parsed && parsed->initialize) {
       // Waited for, so the session id it brings is in place before anything else is sent.
       relay_forward(http, config, session, output, *line);
       continue;
     }
-    auto worker = platform::SizedThread::start(
-        kForwardStack, [&http, &config, &session, &output, text = *line] {
-          relay_forward(http, config, session, output, text);
-        });
+    auto worker = platform::SizedThread::start(kForwardStack,
+                                               [&http, &config, &session, &output, text = *line] {
+                                                 relay_forward(http, config, session, output, text);
+                                               });
     if (worker) {
       running.push_back(std::move(*worker));
     } else {

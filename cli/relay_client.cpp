@@ -43,7 +43,14 @@ CURLcode global_init() {
   return rc;
 }
 
-std::string failure_kind(CURLcode rc) {
+std::string failure_kind(CURL* h, CURLcode rc) {
+  if (rc == CURLE_UNSUPPORTED_PROTOCOL) {
+    // Also what libcurl says of an answer that is no HTTP: the scheme was fine once a
+    // connection stood.
+    char* ip = nullptr;
+    curl_easy_getinfo(h, CURLINFO_PRIMARY_IP, &ip);
+    if (ip && *ip) return "Bad Status";
+  }
   switch (rc) {
     case CURLE_URL_MALFORMAT:
       return "Bad URL";
@@ -201,7 +208,7 @@ std::optional<std::string> RelayClient::send(const HttpRequest& request, Respons
   } else if (rc == CURLE_OK) {
     transfer.give_head();
   } else {
-    failure = failure_kind(rc);
+    failure = failure_kind(h, rc);
   }
   pool_->give_back(h);
   return failure;

@@ -3,13 +3,18 @@
 #include <fmt/format.h>
 
 #include "cli/compact_json.h"
-#include "cli/unicode_text.h"
+#include "core/workspace/text_utf8.h"
 
 namespace vellumar::cli {
 
-bool line_is_utf8(std::string_view line) { return is_valid_utf8(line); }
-
 namespace {
+
+std::string_view trim_unicode_start(std::string_view text) {
+  std::size_t pos = 0;
+  for (std::size_t next = 0; pos < text.size(); pos = next)
+    if (!workspace::is_unicode_space(workspace::utf8_next(text, next))) break;
+  return text.substr(pos);
+}
 
 constexpr std::string_view kTokenRejected =
     "원격 도구의 토큰이 맞지 않습니다. VELLUMAR 도구·설정에서 토큰을 다시 넣어 주세요.";
@@ -57,8 +62,8 @@ class ForwardSink : public ResponseSink {
       return;
     }
     if (line.starts_with("data:")) {
-      data_.append(trim_start_white_space(line.substr(5)));
-    } else if (trim_white_space(line).empty() && !data_.empty()) {
+      data_.append(trim_unicode_start(line.substr(5)));
+    } else if (workspace::trim_unicode(line).empty() && !data_.empty()) {
       relay_emit(out_, data_);
       data_.clear();
     }

@@ -7,6 +7,7 @@
 #include "cli/relay.h"
 #include "cli/relay_client.h"
 #include "cli/relay_output.h"
+#include "core/workspace/text_utf8.h"
 
 namespace vellumar::cli {
 
@@ -69,11 +70,9 @@ class LineSplitter {
   bool ended_ = false;
 };
 
-bool line_is_utf8(std::string_view line);
-
 template <class F>
 bool LineSplitter::take(std::string_view line, F& on_line) {
-  if (!line_is_utf8(line)) {
+  if (!workspace::is_valid_utf8(line)) {
     ended_ = true;
     pending_.clear();
     return false;

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/compact_json.h"
-#include "cli/unicode_text.h"
+#include "core/workspace/text_utf8.h"
 
 namespace vellumar::cli {
 
@@ -17,7 +17,7 @@ void RelayOutput::write_line(std::string_view line) {
 void relay_write_message(RelayOutput& out, std::string_view compact) { out.write_line(compact); }
 
 void relay_emit(RelayOutput& out, std::string_view text) {
-  text = trim_white_space(text);
+  text = workspace::trim_unicode(text);
   if (text.empty()) return;
   auto value = compact_json(text);
   if (!value) return;
@@ -32,8 +32,8 @@ void relay_error_reply(RelayOutput& out, const std::optional<std::string>& id,
                        std::string_view message) {
   if (!id) return;
   // Built as text so that the id goes back exactly as the agent wrote it.
-  std::string quoted = nlohmann::json(std::string(message)).dump(
-      -1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string quoted = nlohmann::json(std::string(message))
+                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   relay_write_message(out, "{\"jsonrpc\":\"2.0\",\"id\":" + *id +
                                ",\"error\":{\"code\":-32000,\"message\":" + quoted + "}}");
 }

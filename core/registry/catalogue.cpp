@@ -15,7 +15,7 @@ constexpr std::array<ModuleSpec, 3> kModules{{
 
 }  // namespace
 
-std::span<const ModuleSpec> module_catalogue() { return kModules; }
+std::span<const ModuleSpec> module_specs() { return kModules; }
 
 const ModuleSpec* module_by_id(std::string_view id) {
   for (const auto& m : kModules)

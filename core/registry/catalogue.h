@@ -17,7 +17,7 @@ struct ModuleSpec {
 };
 
 // The three modules, in catalogue order.
-std::span<const ModuleSpec> module_catalogue();
+std::span<const ModuleSpec> module_specs();
 
 // The module whose id equals `id` byte for byte, or null.
 const ModuleSpec* module_by_id(std::string_view id);

@@ -6,7 +6,7 @@ namespace vellumar::registry {
 namespace {
 
 TEST(ModuleCatalogue, HoldsTheThreeModulesInOrderAndOnlyPixellabIsRemote) {
-  auto all = module_catalogue();
+  auto all = module_specs();
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0].id, "playwright");
   EXPECT_EQ(all[1].id, "filesystem");

@@ -1,6 +1,6 @@
-#include "platform/broken_pipe.h"
-
 #include <csignal>
+
+#include "platform/broken_pipe.h"
 
 namespace vellumar::platform {
 

@@ -1,9 +1,9 @@
-#include "platform/sized_thread.h"
-
 #include <pthread.h>
 
 #include <atomic>
 #include <cstring>
+
+#include "platform/sized_thread.h"
 
 namespace vellumar::platform {
 

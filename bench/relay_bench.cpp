@@ -1,0 +1,130 @@
+// What the relay adds to one request: the round trip of a JSON-RPC line through the relay
+// (standard input to the loopback server and back to standard output) against the same POST
+// sent straight from a kept-alive HTTP client. Per-request median and 99th percentile.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/relay.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class EchoServer {
+ public:
+  EchoServer() {
+    // Without it the server's split writes meet delayed ACKs and every answer waits ~40 ms.
+    server_.set_tcp_nodelay(true);
+    server_.set_keep_alive_max_count(1000000);
+    server_.Post("/mcp", [](const httplib::Request& req, httplib::Response& res) {
+      auto at = req.body.find("\"id\":");
+      auto end = req.body.find(',', at);
+      std::string id = req.body.substr(at + 5, end - at - 5);
+      res.set_content(R"({"jsonrpc":"2.0","id":)" + id + R"(,"result":{"content":[]}})",
+                      "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~EchoServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/mcp"; }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+std::string request_line(int id) {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+         R"(,"method":"tools/call","params":{"name":"echo","arguments":{"text":"학교 급식"}}})";
+}
+
+void report(benchmark::State& state, std::vector<double>& micros) {
+  std::sort(micros.begin(), micros.end());
+  state.counters["p50_us"] = micros[micros.size() / 2];
+  state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+}
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+void BM_DirectPost(benchmark::State& state) {
+  EchoServer server;
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  CURL* h = curl_easy_init();
+  std::string url = server.url();
+  curl_slist* headers = nullptr;
+  headers = curl_slist_append(headers, "Content-Type: application/json");
+  headers = curl_slist_append(headers, "Accept: application/json, text/event-stream");
+  std::vector<double> micros;
+  int id = 0;
+  for (auto _ : state) {
+    std::string body = request_line(++id);
+    auto start = Clock::now();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_perform(h);
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(h);
+  report(state, micros);
+}
+
+void BM_Relay(benchmark::State& state) {
+  EchoServer server;
+  int in[2], out[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0) {
+    state.SkipWithError("pipe");
+    return;
+  }
+  std::FILE* relay_in = ::fdopen(in[0], "r");
+  std::FILE* relay_out = ::fdopen(out[1], "w");
+  vellumar::cli::RelayConfig config{server.url(), std::nullopt};
+  std::thread relay([&] { vellumar::cli::relay_run(config, relay_in, relay_out); });
+
+  std::vector<double> micros;
+  std::string pending;
+  char buf[4096];
+  int id = 0;
+  for (auto _ : state) {
+    std::string line = request_line(++id) + "\n";
+    auto start = Clock::now();
+    if (::write(in[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+    while (pending.find('\n') == std::string::npos) {
+      ssize_t n = ::read(out[0], buf, sizeof buf);
+      if (n <= 0) break;
+      pending.append(buf, static_cast<size_t>(n));
+    }
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    pending.erase(0, pending.find('\n') + 1);
+  }
+  ::close(in[1]);
+  relay.join();
+  std::fclose(relay_in);
+  std::fclose(relay_out);
+  ::close(out[0]);
+  report(state, micros);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DirectPost)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Relay)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,154 @@
+#include "cli/mcp_launcher.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/relay_test_fixture.h"
+#include "testsupport/run_program.h"
+
+namespace vellumar::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using vellumar::testing::read_file;
+using vellumar::testing::run_program;
+using vellumar::testing::write_file;
+
+TEST(McpWords, WrongWordsGiveTheUsageOnStandardErrorAndCode2) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string err;
+  };
+  const std::string usage = "mcp law | mcp remote <이름>\n";
+  const std::string remote = "mcp remote <pixellab>\n";
+  const std::vector<Case> cases = {
+      {{"mcp"}, usage},
+      {{"mcp", "LAW"}, usage},
+      {{"mcp", "help"}, usage},
+      {{"mcp", "remote"}, remote},
+      {{"mcp", "remote", "playwright"}, remote},
+      {{"mcp", "remote", "filesystem"}, remote},
+      {{"mcp", "remote", "PixelLab"}, remote},
+      {{"mcp", "remote", "nope", "pixellab"}, remote},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    auto run = run_program(VELLUMAR_CLI_PATH, c.words);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(McpWords, WithoutItsOwnLocationTheLauncherEndsSilentlyWith2) {
+  auto no_vault = [](const std::string&) { return std::optional<std::string>(); };
+  for (std::optional<fs::path> program :
+       {std::optional<fs::path>(), std::optional<fs::path>("/vellumar-cli")}) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_mcp({"law"}, McpSurroundings{program, no_vault}), 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+}
+
+class RemoteTestUrl : public vellumar::testing::TempHomeTest {};
+
+TEST_F(RemoteTestUrl, TheOverrideNeedsTheTestVault) {
+  struct Case {
+    std::optional<std::string> vault, override_url;
+    std::optional<std::string_view> address;
+    std::optional<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"/v", "http://127.0.0.1:1/mcp", "https://x/mcp", "http://127.0.0.1:1/mcp"},
+      {"", "http://127.0.0.1:1/mcp", std::nullopt, "http://127.0.0.1:1/mcp"},
+      {std::nullopt, "http://127.0.0.1:1/mcp", "https://x/mcp", "https://x/mcp"},
+      {"/v", std::nullopt, "https://x/mcp", "https://x/mcp"},
+      {"/v", "\xFF", "https://x/mcp", "https://x/mcp"},
+      {"/v", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    set_env("VELLUMAR_TEST_VAULT", c.vault);
+    set_env("VELLUMAR_TEST_REMOTE_URL", c.override_url);
+    EXPECT_EQ(remote_test_url(c.address), c.expected);
+  }
+}
+
+// The console as installed: <base>/vellumar-relay/vellumar-cli beside a fake Node runtime.
+class LawToolTest : public vellumar::testing::TempHomeTest {
+ protected:
+  void SetUp() override {
+    TempHomeTest::SetUp();
+    set_env("VELLUMAR_LAW_OC", std::nullopt);
+    set_env("FAKE_NODE_EXIT", std::nullopt);
+    base_ = root() / "Programs";
+    fs::create_directories(base_ / "vellumar-relay");
+    fs::copy_file(VELLUMAR_CLI_PATH, program());
+    write_file(node(), read_file(fs::path(VELLUMAR_TESTDATA) / "fake-node.sh"));
+    fs::permissions(node(), fs::perms::owner_all);
+  }
+  fs::path program() const { return base_ / "vellumar-relay" / "vellumar-cli"; }
+  fs::path node() const { return base_ / "vellumar-node" / "node"; }
+  fs::path script() const { return base_ / "law-mcp" / "law-mcp.mjs"; }
+  std::string record() const { return read_file(base_ / "record.txt"); }
+
+  fs::path base_;
+};
+
+TEST_F(LawToolTest, StartsNodeWithTheScriptTheKeyAndInheritedStreams) {
+  write_file(vault() / "law-oc", "  oc key \n");
+  set_env("FAKE_NODE_EXIT", "3");
+  set_env("LOCALAPPDATA", (root() / "elsewhere").string());
+  auto run = run_program(program(), {"mcp", "law", "extra"}, {.stdin_bytes = "ping\n"});
+  EXPECT_EQ(run.code, 3);
+  EXPECT_EQ(record(), "arg=" + script().string() + "\noc=[  oc key \n]\n");
+  EXPECT_EQ(run.out, "law got ping\n");
+  EXPECT_EQ(run.err, "law stderr\n");
+}
+
+TEST_F(LawToolTest, WithoutTheKeyNothingIsAddedAndTheCodeIsPassedThrough) {
+  for (std::string code : {"0", "7"}) {
+    set_env("FAKE_NODE_EXIT", code);
+    auto run = run_program(program(), {"mcp", "law"}, {.stdin_bytes = "hi\n"});
+    EXPECT_EQ(run.code, std::stoi(code));
+    EXPECT_EQ(record(), "arg=" + script().string() + "\noc unset\n");
+    EXPECT_EQ(run.err, "law stderr\n");
+  }
+}
+
+TEST_F(LawToolTest, ARuntimeThatCannotStartIsReportedWithCode1) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"not executable",
+       [&] { fs::permissions(node(), fs::perms::owner_read | fs::perms::owner_write); },
+       "Permission denied"},
+      {"missing", [&] { fs::remove(node()); }, "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.spoil();
+    auto run = run_program(program(), {"mcp", "law"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err,
+              "법령 도구를 띄우지 못했습니다(" + node().string() + "): " + c.reason + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+using RemoteTokenTest = testing::RelayTest;
+
+TEST_F(RemoteTokenTest, TheTokenIsTrimmedOfUnicodeWhiteSpace) {
+  testing::ToolServer server;
+  store_token("\xE3\x80\x80 tok en\xC2\xA0\r\n");
+  Run run = relay(server.url(), R"({"id":1,"method":"tools/list"})"
+                                "\n");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(server.log().size(), 1u);
+  EXPECT_EQ(server.log()[0].authorization, "Bearer tok en");
+}
+
+}  // namespace
+}  // namespace vellumar::cli
