@@ -34,9 +34,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The fuzz runs come first so that the test summary stays the last thing printed.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) .ci/fuzz
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) .ci/fuzz

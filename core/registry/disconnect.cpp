@@ -78,24 +78,47 @@ bool carries_mark(const fs::path& p) {
   return text.find(kAgentFileMark) != std::string::npos;
 }
 
-// Codex servers written inline in the [mcp_servers] table are no tables, so the reader does not
-// list them; an own one among them must still be found, so that its removal is refused out loud
-// and the tool folders stay.
-std::vector<McpEntry> codex_inline_servers(const fs::path& path) {
-  std::vector<McpEntry> out;
+// Codex servers written in one line (inline tables or dotted keys, under [mcp_servers] or at
+// the top) are no tables, so the reader does not list them; an own one among them must still be
+// found, so that its removal is refused out loud and the tool folders stay.
+std::vector<McpEntry> codex_one_line_servers(const fs::path& path) {
   auto bytes = read_config_retry(path);
-  if (!bytes || !*bytes) return out;
+  if (!bytes || !*bytes) return {};
   auto text = check_utf8(std::move(**bytes));
-  if (!text) return out;
+  if (!text) return {};
   const auto lines = toml_lines(strip_bom(*text));
-  for (const TomlTable& t : toml_tables(lines)) {
-    if (t.keys.size() != 1 || t.keys[0] != "mcp_servers") continue;
+  const auto tables = toml_tables(lines);
+  Json servers = Json::object();
+  auto merge = [&](const std::string& name, const Json& object) {
+    if (!object.is_object()) return;
+    for (const auto& [key, value] : object.items()) servers[name][key] = value;
+  };
+  // `top`: keys still begin with "mcp_servers".
+  auto take = [&](size_t from, size_t to, bool top) {
     std::string body;
-    for (size_t i = t.header + 1; i <= t.last; ++i) body += lines[i].text + "\n";
-    const Json servers = toml_read_body(body);
-    for (const auto& [name, value] : servers.items())
-      if (value.is_object()) out.push_back(entry_from_value(name, value));
-  }
+    for (size_t i = from; i < to; ++i) body += lines[i].text + "\n";
+    const Json pairs = toml_read_body(body);
+    for (const auto& [key, value] : pairs.items()) {
+      std::vector<std::string> parts = toml_key_parts(key);
+      if (top) {
+        if (parts.front() != "mcp_servers") continue;
+        parts.erase(parts.begin());
+      }
+      if (parts.empty()) {
+        if (value.is_object())
+          for (const auto& [name, object] : value.items()) merge(name, object);
+      } else if (parts.size() == 1) {
+        merge(parts[0], value);
+      } else if (parts.size() == 2) {
+        servers[parts[0]][parts[1]] = value;
+      }
+    }
+  };
+  take(0, tables.empty() ? lines.size() : tables.front().header, true);
+  for (const TomlTable& t : tables)
+    if (t.keys.size() == 1 && t.keys[0] == "mcp_servers") take(t.header + 1, t.last + 1, false);
+  std::vector<McpEntry> out;
+  for (const auto& [name, object] : servers.items()) out.push_back(entry_from_value(name, object));
   return out;
 }
 
@@ -110,7 +133,7 @@ void remove_target_entries(workspace::ConfigTarget target, const workspace::Know
   }
   std::vector<McpEntry> entries = std::move(file.entries);
   if (target == workspace::ConfigTarget::Codex)
-    for (McpEntry& e : codex_inline_servers(file.path)) entries.push_back(std::move(e));
+    for (McpEntry& e : codex_one_line_servers(file.path)) entries.push_back(std::move(e));
   std::vector<std::string> names;
   for (const McpEntry& e : entries)
     if (entry_is_ours(roots, e) && std::find(names.begin(), names.end(), e.name) == names.end())

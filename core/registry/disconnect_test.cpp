@@ -172,6 +172,31 @@ TEST_F(Disconnect, AFailureKeepsEveryToolFolder) {
   EXPECT_TRUE(fs::exists(programs() / "docs-mcp.pending"));
 }
 
+TEST_F(Disconnect, OurCodexServersInOneLineFormAreRefusedOutLoud) {
+  const std::string forms[] = {
+      fmt::format("[mcp_servers]\nhwpx = {{ command = '{}' }}\n", node()),
+      fmt::format("mcp_servers.hwpx.command = '{}'\n\n[profile]\nx = 1\n", node()),
+      fmt::format("mcp_servers = {{ hwpx = {{ command = '{}' }} }}\n", node()),
+      fmt::format("[mcp_servers]\nhwpx.command = '{}'\n", node()),
+  };
+  for (const std::string& text : forms) {
+    write_file(codex(), text);
+    write_file(node(), "");
+    EXPECT_EQ(disconnect_all(dirs(), true),
+              (std::vector<SetupStep>{
+                  row("Codex · hwpx", "fail",
+                      "빼지 못함 — config.toml 을 자리만 고칠 수 없는 꼴입니다(hwpx 을 한 줄 표로 적음)"),
+                  row("도구 폴더", "skip",
+                      "연결을 다 빼지 못해 도구 폴더는 그대로 둠 — AI 프로그램을 모두 닫고 다시 누르세요")}))
+        << text;
+    EXPECT_EQ(read_file(codex()), text);
+  }
+  // The teacher's own one-line servers are no reason to stop.
+  write_file(codex(), "[mcp_servers]\nmine = { command = 'python' }\n");
+  EXPECT_EQ(disconnect_all(dirs(), false),
+            (std::vector<SetupStep>{row("Codex", "kept", "VELLUMAR 가 넣은 연결이 없음")}));
+}
+
 TEST_F(Disconnect, WithoutToolsOrAgentsOnlyWhatExistsIsReported) {
   EXPECT_TRUE(disconnect_all(dirs(), true).empty());
   write_file(programs() / "law-mcp" / "law-mcp.mjs", "");

@@ -171,6 +171,9 @@ std::string cut_member(std::string_view text, std::string_view blanked,
 }
 
 struct Prepared {
+  Prepared() = default;
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
   std::string_view bom;
   std::string_view body;
   std::string storage;
@@ -178,15 +181,15 @@ struct Prepared {
   ServersView view;
 };
 
-JsonResult<Prepared> prepare(std::string_view text) {
-  Prepared p;
+// Fills `p` in place: `blanked` may point into `p.storage`, so a Prepared is never moved.
+std::optional<JsonFailure> prepare(std::string_view text, Prepared& p) {
   p.body = strip_bom(text);
   p.bom = text.substr(0, text.size() - p.body.size());
   p.blanked = blank_json_comments_if_any(p.body, p.storage);
   auto view = json_find_servers(p.blanked);
-  if (!view) return std::unexpected(view.error());
+  if (!view) return view.error();
   p.view = std::move(*view);
-  return p;
+  return std::nullopt;
 }
 
 std::string with_bom(std::string_view bom, std::string body) {
@@ -247,9 +250,8 @@ JsonResult<std::string> write_json_text(std::string_view text, std::string_view 
     fresh[std::string(first_key)][std::string(second_key)] = value;
     return with_bom(bom, write_json_value(fresh, "", JsonLayout{}) + "\n");
   }
-  auto prepared = prepare(text);
-  if (!prepared) return std::unexpected(prepared.error());
-  const Prepared& p = *prepared;
+  Prepared p;
+  if (auto failure = prepare(text, p)) return std::unexpected(*failure);
   if (auto refusal = refuse_repeated(p.view.top, first_key)) return std::unexpected(*refusal);
   const JsonLayout layout = json_layout(p.body, p.view.top);
   const JsonMember* outer = first_member(p.view.top, first_key);
@@ -290,9 +292,8 @@ JsonResult<std::string> write_json_text(std::string_view text, std::string_view 
 JsonResult<std::string> remove_json_member(std::string_view text, std::string_view name) {
   const std::string_view body = strip_bom(text);
   if (is_blank_text(body)) return std::string(text);
-  auto prepared = prepare(text);
-  if (!prepared) return std::unexpected(prepared.error());
-  const Prepared& p = *prepared;
+  Prepared p;
+  if (auto failure = prepare(text, p)) return std::unexpected(*failure);
   if (auto refusal = refuse_repeated(p.view.top, "mcpServers")) {
     // Refuse only when there is something to take out: a name in none of the maps is no change.
     for (const JsonMember& m : p.view.top.members) {

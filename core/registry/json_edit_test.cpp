@@ -20,6 +20,7 @@ TEST(WriteJsonText, SetsServerKeepingEveryOtherByte) {
       "{\n  \"mcpServers\": {\n    \"x\": {\n      \"command\": \"c\"\n    }\n  }\n}\n";
   const SetCase cases[] = {
       {"empty object without line feed", "{}", "{\"mcpServers\":{\"x\":{\"command\":\"c\"}}}"},
+      {"tiny text with a comment", "{/*c*/}", "{\"mcpServers\":{\"x\":{\"command\":\"c\"}}}"},
       {"empty file", "", pretty_new},
       {"white space only", "  \r\n\t\n", pretty_new},
       {"byte-order mark only", kBomText, kBomText + pretty_new},
