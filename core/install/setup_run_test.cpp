@@ -203,6 +203,50 @@ TEST_F(SetupRunTest, TargetsChooseTheAgentsOfRegistrationAndModules) {
   EXPECT_EQ(read_file(home() / ".claude.json"), read_file(kTestdata / "profiles" / "four" / "home" / ".claude.json"));
 }
 
+TEST_F(SetupRunTest, ATeachersOwnWorkFolderIsOnlyFilledIn) {
+  profile("one");
+  options_.privacy = false;
+  write_file(root() / "school" / "00 업무 세션" / "내 메모.txt", "mine");
+  auto rows = run();
+  const auto kit = only(rows, "kit");
+  ASSERT_EQ(kit.size(), 2u);
+  // Nothing is added without add_missing, and the school document of a teacher's folder is
+  // left alone.
+  EXPECT_EQ(kit[1], (Row{"kit", "업무 세션 폴더", "kept",
+                         "쓰던 폴더를 그대로 씀 → <ROOT>/school/00 업무 세션 · 있던 파일 0 그대로 · 키트에만 있는 "
+                         "파일 4(더하지 않음)"}))
+      << kit[1];
+  EXPECT_EQ(only(rows, "agents"), (std::vector<Row>{{"agents", "업무 세션 하위 에이전트", "skip",
+                                                     "선생님이 쓰던 업무 세션 폴더라 그대로 둠"}}));
+  EXPECT_FALSE(fs::exists(root() / "school" / "00 업무 세션" / "CLAUDE.md"));
+  EXPECT_EQ(read_file(root() / "school" / "00 업무 세션" / "내 메모.txt"), "mine");
+
+  options_.add_missing = true;
+  rows = run();
+  EXPECT_EQ(only(rows, "kit")[0], (Row{"kit", "업무 세션 폴더", "ok",
+                                       "쓰던 폴더를 그대로 씀 → <ROOT>/school/00 업무 세션 · 있던 파일 0 그대로 · 빠진 "
+                                       "키트 파일 4 더함"}))
+      << only(rows, "kit")[0];
+  EXPECT_TRUE(fs::exists(root() / "school" / "00 업무 세션" / "CLAUDE.md"));
+  EXPECT_EQ(read_file(root() / "school" / "00 업무 세션" / "내 메모.txt"), "mine");
+}
+
+TEST_F(SetupRunTest, AnUnreadableConfigurationIsAFailRowAndTheRunGoesOn) {
+  write_file(home() / ".claude.json", "{ \"mcpServers\": ");
+  options_.kit = false;
+  const auto rows = run();
+  const std::string path = "<ROOT>/home/.claude.json";
+  const auto reg = only(rows, "register");
+  ASSERT_EQ(reg.size(), 6u);
+  EXPECT_EQ(reg[0].status, "fail");
+  EXPECT_TRUE(reg[0].text.starts_with(path + " — ")) << reg[0];
+  EXPECT_EQ(reg[1], (Row{"register", "Claude Code · claude-hands", "skip", "도구 미설치"}));
+  EXPECT_EQ(reg[4].status, "fail");
+  EXPECT_EQ(only(rows, "dedupe"), std::vector<Row>{});
+  EXPECT_EQ(read_file(home() / ".claude.json"), "{ \"mcpServers\": ");
+  EXPECT_FALSE(only(rows, "agents").empty());  // later stages still ran
+}
+
 TEST_F(SetupRunTest, EditionWordsAndTheDefaultVariant) {
   profile("four");
   options_.privacy = false;
