@@ -116,8 +116,9 @@ Result<LoginStatus> antigravity_sign_in(const workspace::AgentProgram& program, 
   spec.keep_stdin_open = true;
   spec.stdout_mode = platform::Stdio::Pipe;
   spec.stderr_mode = platform::Stdio::Pipe;
-  spec.on_stdout_line = [shared_text](std::string_view line) { shared_text->append_line(line); };
-  spec.on_stderr_line = [shared_text](std::string_view line) { shared_text->append_line(line); };
+  // The text outlives the child: the child (and with it its reader threads) ends first.
+  spec.on_stdout_line = read_output_lines(*shared_text);
+  spec.on_stderr_line = read_output_lines(*shared_text);
   auto child = platform::Child::spawn(std::move(spec));
   if (!child) return fail(fmt::format("Antigravity 로그인을 시작하지 못했습니다: {}", child.error()));
   auto shared = std::make_shared<platform::Child>(std::move(*child));
