@@ -69,7 +69,9 @@ RegistryResult<std::string> put_json(std::string_view text, FileFlavour flavour,
 RegistryResult<std::string> remove_json(std::string_view text, std::string_view name) {
   if (is_blank_text(strip_bom(text))) return std::string(text);
   std::string current(text);
-  for (int i = 0; i < 16; ++i) {
+  // Every copy goes, however many: a capped loop would report a removal that left one behind.
+  // Each pass that changes the text shortens it, so the loop ends.
+  for (;;) {
     auto edited = remove_json_member(current, name);
     if (!edited) return std::unexpected(registry_error_of(edited.error()));
     if (*edited == current) break;
