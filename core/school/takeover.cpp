@@ -5,9 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/school/google_client.h"
+#include "core/school/ical_subscriptions.h"
 #include "core/workspace/file_replace.h"
 #include "core/workspace/known_dirs.h"
 #include "core/workspace/settings.h"
+#include "core/workspace/text_utf8.h"
 #include "core/workspace/utf8.h"
 #include "core/workspace/vault.h"
 
@@ -66,6 +68,13 @@ ImportResult settings_row(const fs::path& settings, const std::vector<json>& kep
   return ImportResult{path_text(settings), "iCal 비공개 주소 " + std::to_string(kept.size()) + "개", imported};
 }
 
+// The address as the subscription stores it: trimmed, "webcal://" read as "https://".
+std::string as_subscribed(const std::string& url) {
+  std::string address(workspace::trim_unicode(url));
+  if (workspace::ascii_lower(address).starts_with("webcal://")) address = "https://" + address.substr(9);
+  return address;
+}
+
 // Once an old subscription's address is in the vault, the plain copy goes: the old settings
 // keep everything else, only the "url" members of the subscriptions now held are dropped.
 void drop_plain_addresses(const fs::path& settings, const fs::path& roaming) {
@@ -79,8 +88,9 @@ void drop_plain_addresses(const fs::path& settings, const fs::path& roaming) {
     if (!entry.is_object() || !entry.contains("url") || !entry.contains("name") || !entry["name"].is_string())
       continue;
     std::string name = entry["name"].get<std::string>();
-    if (std::find(subscribed.begin(), subscribed.end(), name) == subscribed.end() ||
-        !workspace::vault_has("ical/" + name))
+    if (!entry["url"].is_string() ||
+        std::find(subscribed.begin(), subscribed.end(), name) == subscribed.end() ||
+        workspace::vault_get("ical/" + name) != as_subscribed(entry["url"].get<std::string>()))
       continue;
     entry.erase("url");
     changed = true;
@@ -116,7 +126,7 @@ std::vector<ImportResult> plain_scan_with(const fs::path& home, const fs::path& 
     fs::path settings = folder / "settings.json";
     if (auto kept = old_calendars(settings)) {
       rows.push_back(settings_row(settings, *kept, roaming, import, ical_add));
-      if (import && rows.back().imported) drop_plain_addresses(settings, roaming);
+      if (import) drop_plain_addresses(settings, roaming);
     }
 
     fs::path token_file = folder / "google-token.json";
@@ -148,6 +158,11 @@ std::vector<ImportResult> plain_scan_with(const fs::path& home, const fs::path& 
     if (client_moved && (token_done || !is_file(token_file))) drop_plain_file(client_file);
   }
   return rows;
+}
+
+std::vector<ImportResult> plain_scan(const fs::path& home, const fs::path& local, const fs::path& roaming,
+                                     bool import) {
+  return plain_scan_with(home, local, roaming, import, ical_add);
 }
 
 json import_results_to_json(const std::vector<ImportResult>& rows) {

@@ -143,7 +143,8 @@ TEST_F(TakeoverTest, CalendarAddressesMoveInOrderAndStopAtTheFirstFailure) {
     ASSERT_EQ(rows.size(), 1u) << c.calendars;
     EXPECT_EQ(rows[0].imported, c.imported) << c.calendars;
     EXPECT_EQ(added, c.added) << c.calendars;
-    if (!c.imported) {
+    if (!c.imported || !c.subscribed.empty()) {
+      // Nothing moved, or the vault holds another address: the old file stays as it was.
       EXPECT_EQ(read_file(noctila() / "settings.json"), old_settings(c.calendars));
     }
   }
@@ -170,6 +171,26 @@ TEST_F(TakeoverTest, UnreadableOldSettingsGiveNoRow) {
   write_file(local() / "NOCTILA" / "data" / "settings.json", old_settings(R"([{"name":"a","url":""}])"));
   EXPECT_TRUE(scan(true).empty());
   EXPECT_TRUE(added.empty());
+}
+
+}  // namespace
+}  // namespace vellumar::school
+
+namespace vellumar::school {
+namespace {
+
+TEST_F(TakeoverTest, TheProgramsOwnSubscriptionTakesTheAddresses) {
+  write_file(noctila() / "settings.json",
+             old_settings(R"([{"name":"학교","url":"webcal://a/s.ics"},{"name":"옛","url":"http://b/x.ics"}])"));
+  auto rows = plain_scan(home(), local(), roaming(), true);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_FALSE(rows[0].imported);  // the plain http address is refused
+  EXPECT_EQ(workspace::vault_get("ical/학교"), "https://a/s.ics");
+  EXPECT_EQ(workspace::calendar_names(roaming()), std::vector<std::string>{"학교"});
+  // Only the address that reached the vault leaves the old file.
+  std::string left = read_file(noctila() / "settings.json");
+  EXPECT_EQ(left.find("webcal://a/s.ics"), std::string::npos);
+  EXPECT_NE(left.find("http://b/x.ics"), std::string::npos);
 }
 
 }  // namespace
