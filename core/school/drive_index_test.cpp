@@ -176,6 +176,7 @@ TEST_F(DriveIndexTest, BrokenIndexes) {
   EXPECT_EQ(cyclic->total_folders, 3u);
 
   // No place for the private copy: the system's description.
+  fs::remove_all(data() / "drivefs");
   write_file(data() / "drivefs", "a file where the folder belongs");
   auto no_copy = drive_index_read(local(), data(), kNow);
   ASSERT_FALSE(no_copy);
