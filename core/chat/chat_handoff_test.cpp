@@ -5,6 +5,7 @@
 
 #include "core/chat/chat_args.h"
 #include "core/chat/chat_test_print.h"
+#include "core/chat/fake_agent_support.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::chat {
@@ -16,16 +17,6 @@ using vellumar::testing::read_file;
 using vellumar::testing::write_file;
 
 const fs::path kData = VELLUMAR_TESTDATA;
-
-std::vector<std::string> split_nul(const std::string& bytes) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : bytes) {
-    if (c == '\0') words.push_back(std::exchange(word, {}));
-    else word.push_back(c);
-  }
-  return words;
-}
 
 // An IDE install: bin/antigravity-ide (the launcher found by the search), the executable and
 // its command-line script.

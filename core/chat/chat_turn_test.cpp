@@ -10,6 +10,8 @@
 #include "core/chat/chat_args.h"
 #include "core/chat/chat_prompt.h"
 #include "core/chat/chat_test_print.h"
+#include "core/chat/fake_agent_support.h"
+#include "testsupport/process_state.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::chat {
@@ -19,30 +21,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using vellumar::testing::process_gone;
 using vellumar::testing::read_file;
 using workspace::AgentKind;
 using workspace::AgentProgram;
 
 const fs::path kData = VELLUMAR_TESTDATA;
-
-std::vector<std::string> split_nul(const std::string& bytes) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : bytes) {
-    if (c == '\0') words.push_back(std::exchange(word, {}));
-    else word.push_back(c);
-  }
-  return words;
-}
-
-bool process_gone(int pid) {
-  // An orphan may linger as a zombie when nothing reaps it; it no longer runs either way.
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::string pid_field, name, state;
-  stat >> pid_field >> name >> state;
-  return state == "Z" || state == "X";
-}
 
 struct TurnRun {
   std::vector<ChatEvent> events;
