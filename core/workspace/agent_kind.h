@@ -1,6 +1,7 @@
 #pragma once
 // The three agents, in the fixed order of every search and list.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace vellumar::workspace {
