@@ -12,7 +12,6 @@
 #include "core/workspace/agent_models.h"
 #include "core/workspace/text_utf8.h"
 #include "core/workspace/work_folders.h"
-#include "platform/env.h"
 
 namespace vellumar::cli {
 namespace ws = workspace;
@@ -90,24 +89,6 @@ std::optional<std::string> chosen_model(const CliArgs& args, const ws::KnownDirs
   return std::nullopt;
 }
 
-// 90 seconds; test mode may give another whole number of seconds.
-std::uint64_t no_answer_limit() {
-  constexpr std::uint64_t kDefault = 90;
-  if (!platform::get_env("VELLUMAR_TEST_VAULT")) return kDefault;
-  std::string v = platform::get_env("VELLUMAR_TEST_CHAT_WAIT").value_or("");
-  std::string_view digits = v;
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  if (digits.empty()) return kDefault;
-  std::uint64_t n = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return kDefault;
-    std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (n > (UINT64_MAX - d) / 10) return kDefault;
-    n = n * 10 + d;
-  }
-  return n;
-}
-
 void print_event_line(const chat::ChatEvent& event) {
   std::string line = chat::chat_event_json(event);
   line.push_back('\n');
@@ -134,7 +115,7 @@ CommandReply chat_send(const CliArgs& args, const ws::KnownDirs& dirs) {
   turn.session = args.option("session");
   turn.model = chosen_model(args, dirs, *program);
   turn.message = *message;
-  turn.no_answer_limit = no_answer_limit();
+  turn.no_answer_limit = chat::chat_no_answer_limit();
   bool ok = false;
   chat::run_chat_turn(turn, [](std::uint32_t) {}, [&](chat::ChatEvent event) {
     if (auto* done = std::get_if<chat::ev::Done>(&event)) ok = done->ok;

@@ -36,6 +36,10 @@ using SpawnHook = std::function<void(std::uint32_t pid)>;
 // only from this thread and last with exactly one `done`.
 void run_chat_turn(const ChatTurn& turn, const SpawnHook& on_spawn, const ChatSink& sink);
 
+// The no-answer limit the chat commands give a turn: 90 seconds; in test mode
+// (VELLUMAR_TEST_VAULT set) VELLUMAR_TEST_CHAT_WAIT may give another number of seconds.
+std::uint64_t chat_no_answer_limit();
+
 // A text that shows a lost sign-in becomes the advice to sign in again, the text in brackets.
 std::string needs_login(workspace::AgentKind kind, std::string_view text);
 

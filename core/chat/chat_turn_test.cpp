@@ -268,11 +268,12 @@ TEST_F(ChatTurnTest, ASilentAgentIsEndedAtTheNoAnswerLimit) {
 }
 
 TEST_F(ChatTurnTest, AnAgentThatAnsweredIsNotStoppedWhileItThinks) {
+  // It answers at once and then works for twice the limit.
   auto turn = turn_for(program(AgentKind::Claude, "slow_agent.sh", "claude"));
-  turn.no_answer_limit = 1;
+  turn.no_answer_limit = 2;
   TurnRun r = run(turn);
   EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Session{"slow-session-1"}, done_ok()}));
-  EXPECT_GE(r.took, 2s);
+  EXPECT_GE(r.took, 4s);
 }
 
 TEST_F(ChatTurnTest, StopEndsTheWholeProcessTree) {
