@@ -76,17 +76,17 @@ void turn_watchdog(std::shared_ptr<TurnFlags> flags, std::uint64_t limit, int pi
   }
 }
 
-std::vector<ChatEvent> read_line(AgentKind kind, bool is_agy, const nlohmann::json& value) {
+// An Antigravity program that reaches this is the command-line one.
+std::vector<ChatEvent> read_line(AgentKind kind, const nlohmann::json& value) {
   if (kind == AgentKind::Claude) return parse_claude_stream(value);
   if (kind == AgentKind::Codex) return parse_codex_stream(value);
-  (void)is_agy;
   return parse_agy_stream(value);
 }
 
 class StdoutReader {
  public:
-  StdoutReader(const ChatTurn& turn, bool is_agy, TurnFlags& flags, const ChatSink& sink)
-      : turn_(turn), is_agy_(is_agy), flags_(flags), sink_(sink) {}
+  StdoutReader(const ChatTurn& turn, TurnFlags& flags, const ChatSink& sink)
+      : turn_(turn), flags_(flags), sink_(sink) {}
 
   void take(const std::string& raw) {
     if (ended_) return;
@@ -103,7 +103,7 @@ class StdoutReader {
       sink_(ev::Text{mask_secrets(line) + "\n"});
       return;
     }
-    for (ChatEvent& e : read_line(turn_.program.kind, is_agy_, value)) {
+    for (ChatEvent& e : read_line(turn_.program.kind, value)) {
       if (auto* done = std::get_if<ev::Done>(&e)) {
         if (pending_) continue;
         if (done->error) done->error = needs_login(turn_.program.kind, *done->error);
@@ -118,7 +118,6 @@ class StdoutReader {
 
  private:
   const ChatTurn& turn_;
-  bool is_agy_;
   TurnFlags& flags_;
   const ChatSink& sink_;
   bool ended_ = false;
@@ -167,7 +166,7 @@ void run_cli_turn(const ChatTurn& turn, const SpawnHook& on_spawn, const ChatSin
   auto flags = std::make_shared<TurnFlags>();
   std::thread(turn_watchdog, flags, turn.no_answer_limit, child.pid()).detach();
 
-  StdoutReader reader(turn, is_agy, *flags, sink);
+  StdoutReader reader(turn, *flags, sink);
   std::optional<platform::ExitStatus> status;
   for (;;) {
     if (auto line = queue->pop_for(std::chrono::milliseconds(20))) {
