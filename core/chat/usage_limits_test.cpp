@@ -92,6 +92,27 @@ TEST_F(UsageReadoutTest, AgyQuotaGroupsFromTheFirstLineWithBars) {
   EXPECT_EQ(parse_agy_usage("{\"event\":\"init\"}\n"), (UsageLimits{{}, "한도를 읽지 못했습니다"}));
 }
 
+TEST_F(UsageReadoutTest, ResetTimesInEveryStampFormReadAsLocalTime) {
+  struct Case {
+    std::string stamp, want;
+  } cases[] = {
+      {"2026-12-05T07:30:00Z", "12. 5. 16:30"},
+      {"2026-12-05T16:30:00.250+09:00", "12. 5. 16:30"},
+      {"2026-12-05t07:30:00.123456789z", "12. 5. 16:30"},
+      {"2026-01-01T00:05:00-03:00", "1. 1. 12:05"},
+      {"2026-12-05", ""},
+      {"2026-12-05T07:30:00Z trailing", ""},
+      {"1970-01-02T00:00:00Z", ""},
+  };
+  for (const auto& c : cases) {
+    std::string line = R"({"event":"command_result","command":{"data":{"groups":[{"name":"g","buckets":[{"remaining_fraction":0.5,"reset_time":")" +
+                       c.stamp + R"("}]}]}}})";
+    auto got = parse_agy_usage(line);
+    ASSERT_EQ(got.bars.size(), 1u) << c.stamp;
+    EXPECT_EQ(got.bars[0].resets, c.want) << c.stamp;
+  }
+}
+
 TEST_F(UsageReadoutTest, ClaudeRunsWithVerboseInTheConversationsFolder) {
   set_env("FAKE_STREAM", (kData / "claude_usage.jsonl").string());
   UsageLimits got = read_usage_limits(dirs(), program(AgentKind::Claude, "claude"));
