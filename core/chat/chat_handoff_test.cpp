@@ -63,7 +63,7 @@ TEST_F(HandoffTest, HandsTheMessageToTheIdeRunAsNode) {
   EXPECT_EQ(split_nul(read_file(work / "handoff_args.bin")),
             (std::vector<std::string>{(install / "resources" / "app" / "out" / "cli.js").string(),
                                       "chat", " -v"}));
-  EXPECT_EQ(read_file(work / "handoff_env.txt"), "ELECTRON_RUN_AS_NODE=1\nVSCODE_DEV=unset\n");
+  EXPECT_EQ(read_file(work / "handoff_env.txt"), "ELECTRON_RUN_AS_NODE=1\nVSCODE_DEV=unset\nCLAUDECODE=unset\n");
 }
 
 TEST_F(HandoffTest, ReportsWhyTheIdeDidNotTakeTheMessage) {
