@@ -19,6 +19,8 @@ constexpr CalendarWord kWords[] = {
     {"add", calendar_add},
     {"remove", calendar_remove},
     {"refresh", calendar_refresh},
+    {"plain", calendar_plain},
+    {"write", calendar_write},
     {"google", calendar_google},
 };
 
