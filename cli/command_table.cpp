@@ -28,7 +28,7 @@ std::span<const Command> command_table() {
       {"privacy", cmd_privacy},
       {"setup", cmd_setup},
       {"kit", cmd_kit},
-      // {"start", cmd_start},
+      {"start", cmd_start},
       {"install", cmd_install},
       {"mcp-update", cmd_mcp_update},
       {"register", cmd_register},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/prereq_fixture.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
@@ -76,16 +77,8 @@ TEST_F(PrereqTest, InstallAllLeavesOutOptionalRowsAndRowsWithoutWinget) {
 }
 
 TEST_F(PrereqTest, NothingMissing) {
-  auto exe = [](const fs::path& p) {
-    write_file(p, "#!/bin/sh\n");
-    fs::permissions(p, fs::perms::owner_all);
-  };
-  exe(root() / "agents" / "claude");
-  exe(root() / "agents" / "codex");
-  exe(root() / "agents" / "agy");
+  install_every_prereq(root());
   write_file(roaming() / "Claude" / "claude_desktop_config.json", "{}");
-  fs::create_directories(root() / "pf" / "Google" / "Drive File Stream");
-  exe(root() / "pf" / "Google" / "Chrome" / "Application" / "chrome.exe");
   auto run = run_program(VELLUMAR_CLI_PATH, {"prereq", "install", "all"});
   EXPECT_EQ(run.out, "빠진 것이 없습니다\n");
   EXPECT_EQ(run.code, 0);
