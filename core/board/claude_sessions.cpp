@@ -254,17 +254,6 @@ std::vector<fs::path> claude_roots(const workspace::KnownDirs& dirs) {
   return roots;
 }
 
-std::vector<std::string> subfolder_names(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code kind_ec;
-    if (it->is_symlink(kind_ec) || !it->is_directory(kind_ec)) continue;
-    names.push_back(workspace::utf8_lossy(it->path().filename().string()));
-  }
-  return names;
-}
-
 std::vector<fs::path> session_folders(const std::vector<fs::path>& roots, std::string_view kind) {
   std::vector<fs::path> folders;
   for (const fs::path& root : roots) {

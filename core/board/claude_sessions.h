@@ -11,6 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/board/folder_names.h"
 #include "core/board/json_value.h"
 #include "core/workspace/known_dirs.h"
 
@@ -49,9 +50,6 @@ std::vector<std::filesystem::path> claude_roots(const workspace::KnownDirs& dirs
 // Every real folder two levels below the kind folder of each root.
 std::vector<std::filesystem::path> session_folders(const std::vector<std::filesystem::path>& roots,
                                                    std::string_view kind);
-
-// The names of the real sub-folders (no links), in listing order; empty on any error.
-std::vector<std::string> subfolder_names(const std::filesystem::path& folder);
 
 // The Code sessions, newest activity first; the first session found with an id wins.
 std::vector<ClaudeSession> collect_claude_sessions(const std::vector<std::filesystem::path>& roots);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/board/date_text.h"
+#include "core/board/folder_names.h"
 #include "core/board/korean_dates.h"
 #include "core/board/md_sections.h"
 #include "core/workspace/date_ymd.h"
@@ -249,13 +250,8 @@ bool is_off_day(year_month_day date, const SchoolDates& school) {
 
 std::vector<std::string> session_folder_names(const fs::path& folder) {
   std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code kind_ec;
-    if (it->is_symlink(kind_ec) || !it->is_directory(kind_ec)) continue;
-    std::string name = workspace::utf8_lossy(it->path().filename().string());
+  for (std::string& name : subfolder_names(folder))
     if (!name.starts_with('.')) names.push_back(std::move(name));
-  }
   std::sort(names.begin(), names.end());
   return names;
 }
