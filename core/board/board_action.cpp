@@ -8,6 +8,7 @@
 #include "core/board/board_file.h"
 #include "core/board/date_text.h"
 #include "core/board/korean_dates.h"
+#include "core/school/academic.h"
 #include "core/workspace/text_utf8.h"
 
 namespace vellumar::board {
@@ -121,7 +122,7 @@ Result<std::optional<std::int64_t>> todo_done(const fs::path& dir, const Cmd& cm
 Result<std::optional<std::int64_t>> add_need(const fs::path& dir, const Cmd& cmd) {
   std::string text = TRY(content(cmd.text, "확인할 내용이 비어 있습니다."));
   std::string session = TRY(normalize_session_name(cmd.session));
-  std::optional<std::string> due = TRY(check_board_date(cmd.due, local_today()));
+  std::optional<std::string> due = TRY(check_board_date(cmd.due, school::local_today()));
   return under_lock(dir, [&](Board& board) -> Result<std::optional<std::int64_t>> {
     std::int64_t id = next_board_seq(board);
     std::string ts = utc_now_millis();
@@ -324,7 +325,7 @@ Result<std::optional<std::int64_t>> apply_board_action(const fs::path& dir, cons
   if (word == "todo") {
     std::string text = TRY(content(cmd.text, "내용을 적어 주세요."));
     std::optional<std::string> time = normalize_board_time(cmd.time);
-    std::optional<std::string> date = TRY(check_board_date(cmd.date, local_today()));
+    std::optional<std::string> date = TRY(check_board_date(cmd.date, school::local_today()));
     return TRY(add_todo(dir, text, date, time));
   }
   if (word == "todoDone") return todo_done(dir, cmd);

@@ -1,7 +1,6 @@
 #include "core/board/date_text.h"
 
 #include "core/workspace/date_ymd.h"
-#include "platform/local_time.h"
 
 namespace vellumar::board {
 using namespace std::chrono;
@@ -26,11 +25,6 @@ std::optional<year_month_day> parse_ymd(std::string_view t) {
                    day{static_cast<unsigned>(number(t.substr(8, 2)))}};
   if (!d.ok()) return std::nullopt;
   return d;
-}
-
-year_month_day local_today() {
-  auto now = system_clock::now();
-  return year_month_day{floor<days>(now + platform::utc_offset(now))};
 }
 
 std::string date_add_days(const std::string& date, long long n) {

@@ -1,6 +1,5 @@
 #pragma once
-// "YYYY-MM-DD" date texts as the board, the day view and the briefs keep them, and today's
-// date on the PC's clock and zone.
+// "YYYY-MM-DD" date texts as the board, the day view and the briefs keep and compare them.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -10,9 +9,6 @@ namespace vellumar::board {
 
 // Exactly "YYYY-MM-DD" naming a real calendar day; none for anything else.
 std::optional<std::chrono::year_month_day> parse_ymd(std::string_view text);
-
-// Today in the local zone.
-std::chrono::year_month_day local_today();
 
 // The date n days later as "YYYY-MM-DD"; a text that is not such a date comes back unchanged.
 std::string date_add_days(const std::string& date, long long n);
