@@ -13,7 +13,10 @@ PACKAGES := g++ cmake ninja-build pkg-config make \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps configure build
+.PHONY: run test fuzz deps configure build
+
+# Seconds each fuzz target runs in `make test` and `make fuzz`.
+FUZZ_SECONDS ?= 60
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -31,8 +34,14 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The fuzz runs come first so that the test summary stays the last thing printed.
 test: build
+	FUZZ_SECONDS=$(FUZZ_SECONDS) .ci/fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) .ci/fuzz
+
+# The read-only check report; code 1 (something missing) is a report, not a failure.
 run: build
-	./$(BUILD)/cli/vellumar-cli help
+	./$(BUILD)/cli/vellumar-cli check || [ $$? -eq 1 ]

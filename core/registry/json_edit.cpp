@@ -127,7 +127,17 @@ std::string cut_member(std::string_view text, std::string_view blanked,
       start = line_start(text, m.key_start);
       end = through_line_feed(blanked, after, end);
     }
-    return splice(text, start, std::min(end, limit), "");
+    end = std::min(end, limit);
+    std::string out = splice(text, start, end, "");
+    if (!comma_followed) {
+      // The separating comma stands further on (after a line break or a comment): it must go
+      // too, or the next member would follow a stray comma.
+      const size_t comma = blanked.find(',', m.value_end);
+      if (comma != std::string_view::npos && comma >= end && comma < limit) {
+        out.erase(comma - (end - start), 1);
+      }
+    }
+    return out;
   }
   // The last of several members.
   const JsonMember& prev = ms[index - 1];
@@ -161,21 +171,25 @@ std::string cut_member(std::string_view text, std::string_view blanked,
 }
 
 struct Prepared {
+  Prepared() = default;
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
   std::string_view bom;
   std::string_view body;
-  std::string blanked;
+  std::string storage;
+  std::string_view blanked;  // the body itself when it holds no comments
   ServersView view;
 };
 
-JsonResult<Prepared> prepare(std::string_view text) {
-  Prepared p;
+// Fills `p` in place: `blanked` may point into `p.storage`, so a Prepared is never moved.
+std::optional<JsonFailure> prepare(std::string_view text, Prepared& p) {
   p.body = strip_bom(text);
   p.bom = text.substr(0, text.size() - p.body.size());
-  p.blanked = blank_json_comments(p.body);
+  p.blanked = blank_json_comments_if_any(p.body, p.storage);
   auto view = json_find_servers(p.blanked);
-  if (!view) return std::unexpected(view.error());
+  if (!view) return view.error();
   p.view = std::move(*view);
-  return p;
+  return std::nullopt;
 }
 
 std::string with_bom(std::string_view bom, std::string body) {
@@ -236,9 +250,8 @@ JsonResult<std::string> write_json_text(std::string_view text, std::string_view 
     fresh[std::string(first_key)][std::string(second_key)] = value;
     return with_bom(bom, write_json_value(fresh, "", JsonLayout{}) + "\n");
   }
-  auto prepared = prepare(text);
-  if (!prepared) return std::unexpected(prepared.error());
-  Prepared& p = *prepared;
+  Prepared p;
+  if (auto failure = prepare(text, p)) return std::unexpected(*failure);
   if (auto refusal = refuse_repeated(p.view.top, first_key)) return std::unexpected(*refusal);
   const JsonLayout layout = json_layout(p.body, p.view.top);
   const JsonMember* outer = first_member(p.view.top, first_key);
@@ -253,8 +266,10 @@ JsonResult<std::string> write_json_text(std::string_view text, std::string_view 
     return with_bom(bom, replace_value(p.body, *outer, layout, wrapped));
   }
   // A name that stands twice: cut the later ones so that exactly the member written remains.
-  std::string body_text(p.body);
-  std::string blanked = std::move(p.blanked);
+  std::string body_text;  // set once a repeated member has been cut
+  std::string_view current = p.body;
+  std::string storage;
+  std::string_view blanked = p.blanked;
   for (;;) {
     auto inner = json_read_object(blanked, outer->value_start);
     if (!inner) return std::unexpected(JsonFailure::because(inner.error()));
@@ -262,24 +277,33 @@ JsonResult<std::string> write_json_text(std::string_view text, std::string_view 
     for (size_t i = 0; i < inner->members.size(); ++i)
       if (inner->members[i].key == second_key) same.push_back(i);
     if (same.size() > 1) {
-      body_text = cut_member(body_text, blanked, *inner, same.back());
-      blanked = blank_json_comments(body_text);
+      body_text = cut_member(current, blanked, *inner, same.back());
+      current = body_text;
+      blanked = blank_json_comments_if_any(current, storage);
       continue;
     }
     if (same.empty()) {
-      return with_bom(bom, insert_member(body_text, *inner, layout, second_key, value));
+      return with_bom(bom, insert_member(current, *inner, layout, second_key, value));
     }
-    return with_bom(bom, replace_value(body_text, inner->members[same.front()], layout, value));
+    return with_bom(bom, replace_value(current, inner->members[same.front()], layout, value));
   }
 }
 
 JsonResult<std::string> remove_json_member(std::string_view text, std::string_view name) {
   const std::string_view body = strip_bom(text);
   if (is_blank_text(body)) return std::string(text);
-  auto prepared = prepare(text);
-  if (!prepared) return std::unexpected(prepared.error());
-  const Prepared& p = *prepared;
-  if (auto refusal = refuse_repeated(p.view.top, "mcpServers")) return std::unexpected(*refusal);
+  Prepared p;
+  if (auto failure = prepare(text, p)) return std::unexpected(*failure);
+  if (auto refusal = refuse_repeated(p.view.top, "mcpServers")) {
+    // Refuse only when there is something to take out: a name in none of the maps is no change.
+    for (const JsonMember& m : p.view.top.members) {
+      if (m.key != "mcpServers" || p.blanked[m.value_start] != '{') continue;
+      auto map = json_read_object(p.blanked, m.value_start);
+      if (!map) return std::unexpected(JsonFailure::because(map.error()));
+      if (first_member(*map, name) != nullptr) return std::unexpected(*refusal);
+    }
+    return std::string(text);
+  }
   if (!p.view.servers) return std::string(text);
   const auto& ms = p.view.servers->members;
   for (size_t i = 0; i < ms.size(); ++i) {

@@ -20,6 +20,7 @@ TEST(WriteJsonText, SetsServerKeepingEveryOtherByte) {
       "{\n  \"mcpServers\": {\n    \"x\": {\n      \"command\": \"c\"\n    }\n  }\n}\n";
   const SetCase cases[] = {
       {"empty object without line feed", "{}", "{\"mcpServers\":{\"x\":{\"command\":\"c\"}}}"},
+      {"tiny text with a comment", "{/*c*/}", "{\"mcpServers\":{\"x\":{\"command\":\"c\"}}}"},
       {"empty file", "", pretty_new},
       {"white space only", "  \r\n\t\n", pretty_new},
       {"byte-order mark only", kBomText, kBomText + pretty_new},
@@ -31,6 +32,9 @@ TEST(WriteJsonText, SetsServerKeepingEveryOtherByte) {
                   "    }\r\n}\r\n"},
       {"tabs", "{\n\t\"mcpServers\": {\n\t\t\"a\": 1\n\t}\n}",
        "{\n\t\"mcpServers\": {\n\t\t\"a\": 1,\n\t\t\"x\": {\n\t\t\t\"command\": \"c\"\n\t\t}\n\t}\n}"},
+      {"tabs and crlf", "{\r\n\t\"mcpServers\": {\r\n\t\t\"a\": 1\r\n\t}\r\n}\r\n",
+       "{\r\n\t\"mcpServers\": {\r\n\t\t\"a\": 1,\r\n\t\t\"x\": {\r\n\t\t\t\"command\": \"c\"\r\n"
+       "\t\t}\r\n\t}\r\n}\r\n"},
       {"trailing comma after the last server", "{\n  \"mcpServers\": {\n    \"a\": 1,\n  }\n}",
        "{\n  \"mcpServers\": {\n    \"a\": 1,\n    \"x\": {\n      \"command\": \"c\"\n    },\n  }\n}"},
       {"line comment after the last member", "{\n  \"mcpServers\": {\n    \"a\": 1 // note\n  }\n}",
@@ -128,7 +132,7 @@ const FailCase kFailures[] = {
     {"server map twice", "{\"mcpServers\": {}, \"mcpServers\": {\"x\": 1}}",
      JsonFailure::Kind::shape,
      "설정 파일을 자리만 고칠 수 없는 꼴입니다(\"mcpServers\" 이(가) 두 번 적힘)"},
-    {"server map twice, one not an object", "{\"mcpServers\": 1, \"mcpServers\": {}}",
+    {"server map twice, one not an object", "{\"mcpServers\": 1, \"mcpServers\": {\"x\": 2}}",
      JsonFailure::Kind::shape,
      "설정 파일을 자리만 고칠 수 없는 꼴입니다(\"mcpServers\" 이(가) 두 번 적힘)"},
 };
@@ -143,6 +147,9 @@ TEST(RemoveJsonMember, FailsWithReasonOrRefusal) {
   for (const auto& c : kFailures) {
     expect_failure(c, remove_json_member(c.input, "x"));
   }
+  // Two server maps, but the name in neither: nothing to change, nothing refused.
+  const std::string twice = "{\"mcpServers\": {}, \"mcpServers\": {\"y\": 1}}";
+  EXPECT_EQ(remove_json_member(twice, "x"), twice);
 }
 
 struct CutCase {
@@ -179,6 +186,11 @@ TEST(RemoveJsonMember, CutsTheFirstMemberOfTheName) {
        "a", "{\n  \"mcpServers\": {\n    \"b\": 2\n  }\n}"},
       {"last with a comment after it", "{\n  \"mcpServers\": {\n    \"a\": 1,\n    \"b\": 2 // b\n  }\n}",
        "b", "{\n  \"mcpServers\": {\n    \"a\": 1 // b\n  }\n}"},
+      {"first, its comma on the next line",
+       "{\n  \"mcpServers\": {\n    \"a\": 1\n, // note\n    \"b\": 2 }\n}", "a",
+       "{\n  \"mcpServers\": {\n // note\n    \"b\": 2 }\n}"},
+      {"inline first, comma after a comment", "{\"mcpServers\": {\"a\": 1 /* c */, \"b\": 2}}", "a",
+       "{\"mcpServers\": {\"b\": 2}}"},
       {"first of two with the same name", "{\"mcpServers\": {\"a\": 1, \"a\": 2}}", "a",
        "{\"mcpServers\": {\"a\": 2}}"},
       {"name absent", two, "zz", two},
@@ -195,6 +207,19 @@ TEST(RemoveJsonMember, CutsTheFirstMemberOfTheName) {
     EXPECT_TRUE(parse_json_text(std::string_view(*out).substr(out->starts_with(kBomText) ? 3 : 0)))
         << c.what;
   }
+}
+
+TEST(JsonSpanReader, DeepNestingNeitherOverflowsNorHides) {
+  const std::string deep(200000, '[');
+  const std::string closed = "{\"a\": " + deep + std::string(200000, ']') + ", \"mcpServers\": {}}";
+  auto view = json_find_servers(closed);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->top.members.size(), 2u);
+  EXPECT_TRUE(view->servers);
+  auto open = json_find_servers("{\"a\": " + deep);
+  ASSERT_FALSE(open);
+  EXPECT_EQ(json_error_text(open.error()),
+            "JSON 을 읽지 못했습니다(글이 끝남, " + std::to_string(6 + deep.size()) + " 바이트째)");
 }
 
 TEST(JsonLayoutOf, TakesUnitAndLineEndFromTheText) {

@@ -22,25 +22,20 @@ std::unexpected<std::string> fail_at(std::string_view message, size_t pos) {
 
 std::expected<size_t, std::string> scan_string(std::string_view t, size_t p) {
   if (p >= t.size() || t[p] != '"') return fail_at("따옴표가 없음", p);
-  size_t i = p + 1;
-  while (i < t.size()) {
-    if (t[i] == '\\') {
-      i += 2;
-    } else if (t[i] == '"') {
-      return i + 1;
-    } else {
-      ++i;
-    }
-  }
-  return fail_at("문자열이 닫히지 않음", t.size());
+  const size_t end = json_string_end(t, p + 1);
+  if (end == std::string_view::npos) return fail_at("문자열이 닫히지 않음", t.size());
+  return end;
 }
 
-// The key between its quotation marks, with escapes decoded by the JSON reader.
-std::expected<std::string, std::string> decode_key(std::string_view t, size_t start, size_t end) {
+// The key between its quotation marks, with escapes decoded by the JSON reader. Keys of deeper
+// objects are only checked (`keep` false): their text is never used.
+std::expected<std::string, std::string> decode_key(std::string_view t, size_t start, size_t end,
+                                                   bool keep) {
   const std::string_view inner = t.substr(start + 1, end - start - 2);
   bool plain = true;
   for (char c : inner)
     if (c == '\\' || static_cast<unsigned char>(c) < 0x20) plain = false;
+  if (plain && !keep) return std::string();
   if (plain && is_valid_utf8(inner)) return std::string(inner);
   try {
     return nlohmann::json::parse(t.substr(start, end - start)).get<std::string>();
@@ -100,13 +95,14 @@ std::expected<JsonSpan, std::string> read_value(std::string_view t, size_t p,
         const size_t key_start = p;
         auto key_end = scan_string(t, p);
         if (!key_end) return std::unexpected(key_end.error());
-        auto key = decode_key(t, key_start, *key_end);
+        const bool keep = stack.size() == 1 && record;
+        auto key = decode_key(t, key_start, *key_end, keep);
         if (!key) return std::unexpected(key.error());
         p = skip_ws(t, *key_end);
         if (p >= n || t[p] != ':') return fail_at(": 가 없음", p);
         p = skip_ws(t, p + 1);
         if (p >= n) return fail_at("글이 끝남", p);
-        if (stack.size() == 1 && record) {
+        if (keep) {
           pending = JsonMember{std::move(*key), key_start, *key_end, p, 0};
         }
         at = At::value;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -10,50 +11,101 @@
 
 namespace vellumar::registry {
 
-std::string blank_json_comments(std::string_view in) {
-  std::string out(in);
-  const size_t n = out.size();
+size_t json_string_end(std::string_view s, size_t from) {
+  const char* b = s.data();
+  size_t i = from;
+  for (;;) {
+    const void* q = i < s.size() ? std::memchr(b + i, '"', s.size() - i) : nullptr;
+    if (q == nullptr) return std::string_view::npos;
+    const size_t at = static_cast<const char*>(q) - b;
+    // A quotation mark after an odd run of reverse solidi is escaped.
+    size_t slashes = 0;
+    while (at - slashes > from && b[at - slashes - 1] == '\\') ++slashes;
+    if (slashes % 2 == 0) return at + 1;
+    i = at + 1;
+  }
+}
+
+namespace {
+
+// Calls blank(from, to) for each comment and each trailing comma, in text order.
+template <class Blank>
+void find_blanks(std::string_view s, Blank&& blank) {
+  const char* b = s.data();
+  const size_t n = s.size();
   size_t comma = 0;
   bool pending = false;
   size_t i = 0;
   while (i < n) {
-    const char c = out[i];
-    if (c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n') {
-      ++i;
-    } else if (c == '"') {
-      pending = false;
-      ++i;
-      while (i < n && out[i] != '"') i += out[i] == '\\' ? 2 : 1;
-      i = i < n ? i + 1 : n;
-    } else if (c == ',') {
-      comma = i;
-      pending = true;
-      ++i;
-    } else if (c == '/' && i + 1 < n && out[i + 1] == '*') {
-      size_t j = i + 2;
-      while (j + 1 < n && !(out[j] == '*' && out[j + 1] == '/')) ++j;
-      const size_t stop = j + 1 < n ? j + 2 : n;
-      for (size_t k = i; k < stop; ++k)
-        if (out[k] != '\r' && out[k] != '\n') out[k] = ' ';
-      i = stop;
-    } else if (c == '/' && i + 1 < n && out[i + 1] == '/') {
-      while (i < n && out[i] != '\n') {
-        if (out[i] != '\r') out[i] = ' ';
+    switch (b[i]) {
+      case ' ': case '\t': case '\f': case '\r': case '\n':
         ++i;
-      }
-    } else if ((c == ']' || c == '}') && pending) {
-      out[comma] = ' ';
-      pending = false;
-      ++i;
-    } else {
-      pending = false;
-      ++i;
+        break;
+      case '"':
+        pending = false;
+        i = std::min(json_string_end(s, i + 1), n);
+        break;
+      case ',':
+        comma = i;
+        pending = true;
+        ++i;
+        break;
+      case '/':
+        if (i + 1 < n && b[i + 1] == '*') {
+          const size_t close = s.find("*/", i + 2);
+          const size_t stop = close == std::string_view::npos ? n : close + 2;
+          blank(i, stop);
+          i = stop;
+        } else if (i + 1 < n && b[i + 1] == '/') {
+          const void* lf = std::memchr(b + i, '\n', n - i);
+          const size_t stop = lf == nullptr ? n : static_cast<const char*>(lf) - b;
+          blank(i, stop);
+          i = stop;
+        } else {
+          pending = false;
+          ++i;
+        }
+        break;
+      case ']': case '}':
+        if (pending) blank(comma, comma + 1);
+        pending = false;
+        ++i;
+        break;
+      default:
+        pending = false;
+        ++i;
     }
   }
-  // Blanking can cut a multi-byte character that sat inside a comment's neighbour; never
-  // hand the reader broken text it did not have before.
-  if (!is_valid_utf8(out)) return std::string(in);
+}
+
+void blank_range(std::string& out, size_t from, size_t to) {
+  for (size_t k = from; k < to; ++k)
+    if (out[k] != '\r' && out[k] != '\n') out[k] = ' ';
+}
+
+}  // namespace
+
+std::string blank_json_comments(std::string_view in) {
+  std::string out(in);
+  bool changed = false;
+  find_blanks(in, [&](size_t from, size_t to) {
+    blank_range(out, from, to);
+    changed = true;
+  });
+  // Never hand the reader broken text it did not have before.
+  if (changed && !is_valid_utf8(out)) return std::string(in);
   return out;
+}
+
+std::string_view blank_json_comments_if_any(std::string_view in, std::string& storage) {
+  bool copied = false;
+  find_blanks(in, [&](size_t from, size_t to) {
+    if (!copied) storage.assign(in);
+    copied = true;
+    blank_range(storage, from, to);
+  });
+  if (!copied || !is_valid_utf8(storage)) return in;
+  return storage;
 }
 
 JsonResult<Json> parse_json_text(std::string_view text) {

@@ -34,6 +34,13 @@ using JsonResult = std::expected<T, JsonFailure>;
 // Same length as the input; comments and trailing commas become spaces, line ends stay.
 std::string blank_json_comments(std::string_view text);
 
+// The same as a view: the text itself when it holds nothing to blank, else `storage` blanked.
+std::string_view blank_json_comments_if_any(std::string_view text, std::string& storage);
+
+// The position after the closing quotation mark of a string whose content starts at `from`, or
+// npos when it is not closed. A reverse solidus steps over the byte after it.
+size_t json_string_end(std::string_view text, size_t from);
+
 // An empty or blank text is an empty object. The text must not carry a byte-order mark.
 [[nodiscard]] JsonResult<Json> parse_json_text(std::string_view text);
 

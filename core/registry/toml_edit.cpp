@@ -1,5 +1,7 @@
 #include "core/registry/toml_edit.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -78,32 +80,28 @@ RegistryResult<std::string> carried(std::string_view text, const std::vector<Tom
                                     const std::vector<TomlTable>& tables, std::string_view name,
                                     std::string_view le) {
   std::string out;
-  const TomlTable* main = nullptr;
-  for (const auto& t : tables)
-    if (toml_is_server_table(t, name) && t.keys.size() == 2) {
-      main = &t;
-      break;
-    }
-  if (main != nullptr && main->last > main->header) {
-    const Body body = body_of(lines, *main);
+  const RegistryError unreadable = shape_error(fmt::format("{} 의 값을 끝까지 읽지 못함", name));
+  std::vector<std::string> kept;  // a key carried once, even when the main table stands twice
+  for (const auto& main : tables) {
+    if (!toml_is_server_table(main, name) || main.keys.size() != 2 || main.last == main.header)
+      continue;
+    const Body body = body_of(lines, main);
     const TomlPairs pairs = toml_read_pairs(body.text);
-    if (!pairs.complete) {
-      return std::unexpected(shape_error(fmt::format("{} 의 값을 끝까지 읽지 못함", name)));
-    }
+    if (!pairs.complete) return std::unexpected(unreadable);
     size_t next_free = 0;  // first body line not yet taken by a pair
     for (const TomlPair& pair : pairs.pairs) {
       const size_t first = line_of(body, pair.start);
       const size_t last = line_of(body, pair.end == 0 ? 0 : pair.end - 1);
-      // Two pairs on one line, or text after a value: not a shape we can move line by line.
-      if (first < next_free) {
-        return std::unexpected(shape_error(fmt::format("{} 의 값을 끝까지 읽지 못함", name)));
-      }
+      // Two pairs on one line: not a shape we can move line by line.
+      if (first < next_free) return std::unexpected(unreadable);
       next_free = last + 1;
-      if (is_owned(pair.key)) continue;
+      if (is_owned(pair.key) || std::find(kept.begin(), kept.end(), pair.key) != kept.end())
+        continue;
+      kept.push_back(pair.key);
       // The whole pair moves, every line of a value that spans several lines included.
       for (size_t k = first; k <= last; ++k) {
         out += le;
-        out += lines[main->header + 1 + k].text;
+        out += lines[main.header + 1 + k].text;
       }
     }
   }
@@ -218,6 +216,9 @@ std::string toml_server_table(std::string_view name, const Json& entry,
 RegistryResult<std::string> toml_put_server(std::string_view whole, std::string_view name,
                                             const Json& entry) {
   const auto [bom, text] = split_bom(whole);
+  if (toml_map_written_inline(text)) {
+    return std::unexpected(shape_error("mcp_servers 을 한 줄 표로 적음"));
+  }
   const std::string_view le = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
   const auto lines = toml_lines(text);
   const auto tables = toml_tables(lines);

@@ -39,6 +39,11 @@ TEST(TomlTables, RecognisesHeadersOnly) {
       {"s = \"\"\"\n[mcp_servers.x]\n\"\"\"\n[t]", {{"t"}}},
       {"s = '''\n[mcp_servers.x]\n'''\n[t]", {{"t"}}},
       {"s = \"\"\"one line\"\"\"\n[t]", {{"t"}}},
+      {"# quote with \"\"\" or '''\n[t]", {{"t"}}},
+      {"a = \"it'''s\" # \"\"\"\nb = 'x\"\"\"'\n[t]", {{"t"}}},
+      {"s = \"\"\"a\\\"\"\"\n[hidden]\n\"\"\"\n[t]", {{"t"}}},
+      {"s = \"\"\"a\"\"\"\"\"\n[t]", {{"t"}}},
+      {"s = '''a''' + '''\n[hidden]\n'''\n[t]", {{"t"}}},
   };
   for (const auto& c : cases) {
     Keys got;
@@ -66,6 +71,8 @@ TEST(TomlOneLineCheck, RefusesServersWrittenOnOneLine) {
       {"[mcp_servers.x]\ncommand = \"c\"\n", false},
       {"[t]\nmcp_servers.x = 1\n", false},
       {"mcp_servers = { x = { command = \"c\" } }\n", true},
+      {"mcp_servers = { y = { command = \"c\" } }\n", false},
+      {"mcp_servers = { x = \n", true},
       {kBomText + "mcp_servers.x = 1\n", true},
   };
   for (const auto& c : cases) EXPECT_EQ(toml_one_line_check(c.text, "x"), c.refused) << c.text;
@@ -170,8 +177,12 @@ TEST(TomlPutServer, PlacesTheTableKeepingOtherLines) {
       {"byte-order mark before the header", kBomText + "[mcp_servers.x]\ncommand = 'old'\n",
        kBomText + B + "\n"},
       {"byte-order mark, no table yet", kBomText + "model = 'm'\n", kBomText + "model = 'm'\n\n" + B + "\n"},
-      {"the table twice becomes one", "[mcp_servers.x]\ncommand='a'\n[mcp_servers.x]\ncommand='b'\n",
-       B + "\n"},
+      {"the table twice becomes one, nothing of either lost",
+       "[mcp_servers.x]\ncommand='a'\nk = 1\n[mcp_servers.x]\ncommand='b'\nk = 2\nm = 3\n",
+       B + "\nk = 1\nm = 3\n"},
+      {"a comment that mentions triple quotes hides nothing",
+       "# write \"\"\" for long text\n[mcp_servers.x]\ncommand = 'old'\n",
+       "# write \"\"\" for long text\n" + B + "\n"},
       {"other servers stay", "[mcp_servers.y]\ncommand = 'y'\n\n[mcp_servers.x]\ncommand = 'o'\n",
        "[mcp_servers.y]\ncommand = 'y'\n\n" + B + "\n"},
   };
@@ -180,6 +191,13 @@ TEST(TomlPutServer, PlacesTheTableKeepingOtherLines) {
     ASSERT_TRUE(out) << c.what << ": " << registry_error_text(out.error());
     EXPECT_EQ(*out, c.expected) << c.what;
   }
+}
+
+TEST(TomlPutServer, RefusesAServerMapWrittenAsOneInlineTable) {
+  auto out = toml_put_server("mcp_servers = { y = { command = 'y' } }\n", "x", Json{{"command", "c"}});
+  ASSERT_FALSE(out);
+  EXPECT_EQ(registry_error_text(out.error()),
+            "config.toml 을 자리만 고칠 수 없는 꼴입니다(mcp_servers 을 한 줄 표로 적음)");
 }
 
 TEST(TomlPutServer, RefusesAnOldValueItCannotCarryWhole) {

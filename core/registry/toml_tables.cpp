@@ -2,6 +2,9 @@
 
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
+#include "core/registry/toml_body.h"
 #include "core/registry/utf8.h"
 
 namespace vellumar::registry {
@@ -16,11 +19,56 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-size_t count_of(std::string_view line, std::string_view delim) {
-  size_t n = 0;
-  for (size_t p = line.find(delim); p != std::string_view::npos; p = line.find(delim, p + delim.size()))
-    ++n;
-  return n;
+constexpr std::string_view kBasicMulti = "\"\"\"";
+constexpr std::string_view kLiteralMulti = "'''";
+
+// The multi-line string a line leaves open (three quotation marks or three apostrophes, or
+// empty), given the one open before it. Delimiters inside comments and one-line strings do not
+// count: a comment that mentions them must not hide the headers after it.
+std::string_view string_state_after(std::string_view line, std::string_view open) {
+  const size_t n = line.size();
+  size_t i = 0;
+  for (;;) {
+    if (!open.empty()) {
+      const bool basic = open[0] == '"';
+      size_t j = i;
+      for (;;) {
+        if (j >= n) return open;
+        if (basic && line[j] == '\\') {
+          j += 2;
+        } else if (line.substr(j).starts_with(open)) {
+          j += 3;
+          // Up to two more quotes belong to the string's content.
+          for (int extra = 0; extra < 2 && j < n && line[j] == open[0]; ++extra) ++j;
+          break;
+        } else {
+          ++j;
+        }
+      }
+      open = {};
+      i = j;
+    }
+    if (i >= n) return open;
+    const std::string_view rest = line.substr(i);
+    if (rest.starts_with(kBasicMulti)) {
+      open = kBasicMulti;
+      i += 3;
+    } else if (rest.starts_with(kLiteralMulti)) {
+      open = kLiteralMulti;
+      i += 3;
+    } else if (line[i] == '#') {
+      return {};
+    } else if (line[i] == '"') {
+      ++i;
+      while (i < n && line[i] != '"') i += line[i] == '\\' ? 2 : 1;
+      ++i;
+    } else if (line[i] == '\'') {
+      const size_t close = line.find('\'', i + 1);
+      i = close == std::string_view::npos ? n : close + 1;
+    } else {
+      ++i;
+    }
+  }
 }
 
 std::optional<std::vector<std::string>> read_header(std::string_view line) {
@@ -97,16 +145,13 @@ std::vector<TomlTable> toml_tables(const std::vector<TomlLine>& lines) {
   std::string_view open;  // the delimiter of a multi-line string we are inside, if any
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string_view text = lines[i].text;
-    if (!open.empty()) {
-      if (count_of(text, open) % 2 == 1) open = {};
-      continue;
+    if (open.empty()) {
+      if (auto keys = read_header(text)) {
+        tables.push_back(TomlTable{std::move(*keys), i, i});
+        continue;
+      }
     }
-    if (auto keys = read_header(text)) {
-      tables.push_back(TomlTable{std::move(*keys), i, i});
-      continue;
-    }
-    if (count_of(text, "\"\"\"") % 2 == 1) open = "\"\"\"";
-    else if (count_of(text, "'''") % 2 == 1) open = "'''";
+    open = string_state_after(text, open);
   }
   for (size_t t = 0; t < tables.size(); ++t) {
     const size_t stop = t + 1 < tables.size() ? tables[t + 1].header : lines.size();
@@ -135,19 +180,48 @@ std::vector<std::string> toml_key_parts(std::string_view key) {
   return parts;
 }
 
+namespace {
+
+std::optional<std::vector<std::string>> key_of_line(const TomlLine& line) {
+  const size_t eq = line.text.find('=');
+  if (eq == std::string::npos) return std::nullopt;
+  return toml_key_parts(std::string_view(line.text).substr(0, eq));
+}
+
+bool is_whole_map(const std::optional<std::vector<std::string>>& parts) {
+  return parts && parts->size() == 1 && (*parts)[0] == "mcp_servers";
+}
+
+size_t first_header_line(const std::vector<TomlLine>& lines, const std::vector<TomlTable>& tables) {
+  return tables.empty() ? lines.size() : tables.front().header;
+}
+
+}  // namespace
+
+bool toml_map_written_inline(std::string_view whole) {
+  const auto lines = toml_lines(strip_bom(whole));
+  const size_t stop = first_header_line(lines, toml_tables(lines));
+  for (size_t i = 0; i < stop; ++i)
+    if (is_whole_map(key_of_line(lines[i]))) return true;
+  return false;
+}
+
 bool toml_one_line_check(std::string_view whole, std::string_view name) {
   const auto lines = toml_lines(strip_bom(whole));
   const auto tables = toml_tables(lines);
   const auto names = [&](const TomlLine& line, bool under_map) {
-    const size_t eq = line.text.find('=');
-    if (eq == std::string::npos) return false;
-    const auto parts = toml_key_parts(std::string_view(line.text).substr(0, eq));
-    if (under_map) return parts.front() == name;
-    // The whole map as one inline table cannot take a table of its own either.
-    if (parts.size() == 1 && parts[0] == "mcp_servers") return true;
-    return parts.size() >= 2 && parts[0] == "mcp_servers" && parts[1] == name;
+    const auto parts = key_of_line(line);
+    if (!parts) return false;
+    if (under_map) return parts->front() == name;
+    if (is_whole_map(parts)) {
+      // The whole map as one inline table: the server is in it when its name is a key there.
+      const Json map = toml_read_body(line.text + "\n");
+      auto it = map.find("mcp_servers");
+      return it == map.end() || !it->is_object() || it->contains(std::string(name));
+    }
+    return parts->size() >= 2 && (*parts)[0] == "mcp_servers" && (*parts)[1] == name;
   };
-  const size_t first_header = tables.empty() ? lines.size() : tables.front().header;
+  const size_t first_header = first_header_line(lines, tables);
   for (size_t i = 0; i < first_header; ++i)
     if (names(lines[i], false)) return true;
   for (size_t t = 0; t < tables.size(); ++t) {

@@ -32,6 +32,10 @@ bool toml_is_content_line(std::string_view line);
 // The parts of a key text cut at every ".", trimmed of white space and quotation marks.
 std::vector<std::string> toml_key_parts(std::string_view key);
 
+// True when the whole server map is one inline table at the top level ("mcp_servers = {...}"):
+// no table of any server can be added to it.
+bool toml_map_written_inline(std::string_view text);
+
 // True when the server is written in a form that cannot be patched in place (a dotted key or
 // an inline table). A leading byte-order mark is passed over.
 bool toml_one_line_check(std::string_view text, std::string_view name);

@@ -50,8 +50,6 @@ bool tool_entry_exists(const ToolSpec& tool, const fs::path& local) {
 
 using workspace::Version;
 
-namespace {
-
 std::optional<Version> json_file_version(const fs::path& file) {
   auto doc = read_json_object_file(file);
   if (!doc) return std::nullopt;
@@ -77,7 +75,6 @@ std::optional<Version> python_package_version(const fs::path& python, std::strin
   return best;
 }
 
-}  // namespace
 
 std::string version_text(const Version& v) { return fmt::format("{}.{}.{}", v.major, v.minor, v.patch); }
 

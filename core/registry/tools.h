@@ -30,6 +30,13 @@ std::filesystem::path tool_dir(const ToolSpec& tool, const std::filesystem::path
 std::filesystem::path tool_entry_file(const ToolSpec& tool);
 bool tool_entry_exists(const ToolSpec& tool, const std::filesystem::path& local);
 
+// The top-level "version" text of a JSON file, parsed; none for anything else.
+std::optional<workspace::Version> json_file_version(const std::filesystem::path& file);
+// The highest version among "<package>-<version>.dist-info" folders in the Python folder's
+// Lib/site-packages.
+std::optional<workspace::Version> python_package_version(const std::filesystem::path& python,
+                                                         std::string_view package);
+
 std::optional<workspace::Version> tool_installed_version(const ToolSpec& tool,
                                                          const std::filesystem::path& local);
 

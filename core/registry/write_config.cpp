@@ -162,6 +162,7 @@ RegistryResult<WriteOutcome> write_config_file(const fs::path& path, const Confi
       drop_temp();
       return io_error(ec.message());
     }
+    if (hooks.after_rename) hooks.after_rename();
     auto back = read_config_retry(path);
     if (!back) return io_error(back.error());
     if (!back->has_value() || **back != next) {

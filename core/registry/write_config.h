@@ -22,11 +22,12 @@ using ConfigEdit = std::function<RegistryResult<std::string>(const std::string& 
 [[nodiscard]] RegistryResult<WriteOutcome> write_config_file(const std::filesystem::path& path,
                                                              const ConfigEdit& edit);
 
-// Seams for tests: the stamp in backup names, and a moment between the first read and the
-// re-check, where another program's write can be staged.
+// Seams for tests: the stamp in backup names, and the moments between the first read and the
+// re-check and right after the rename, where another program's write can be staged.
 struct WriteHooks {
   std::function<std::string()> stamp;
   std::function<void(int pass)> before_recheck;
+  std::function<void()> after_rename;
 };
 
 [[nodiscard]] RegistryResult<WriteOutcome> write_config_file(const std::filesystem::path& path,

@@ -204,6 +204,17 @@ TEST_F(WriteConfigTest, KeepsAPrivateFilePrivate) {
   EXPECT_EQ(fs::status(*out->backup).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST_F(WriteConfigTest, ARewriteRightAfterTheRenameIsReported) {
+  write_file(file(), "0");
+  WriteHooks hooks = kFixedStamp;
+  hooks.after_rename = [&] { write_file(file(), "agent"); };
+  auto out = write_config_file(file(), set_to("1"), hooks);
+  ASSERT_FALSE(out);
+  EXPECT_EQ(registry_error_text(out.error()),
+            "썼는데 다시 읽으니 그 내용이 아닙니다(다른 프로그램이 곧바로 되썼거나 다른 곳으로 "
+            "돌려짐): " + file().string());
+}
+
 TEST_F(WriteConfigTest, IoErrorsCarryTheSystemText) {
   // A folder where the file's parent should be.
   write_file(dir.path() / "plain", "f");

@@ -1,10 +1,12 @@
 #pragma once
 // The three agents, in the fixed order of every search and list.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace vellumar::workspace {
 
+// Written "claude", "codex", "antigravity".
 enum class AgentKind : std::uint8_t { Claude, Codex, Antigravity };
 
 // The word that stands for the agent wherever it crosses the front end or a file ("ai").

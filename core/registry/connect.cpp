@@ -1,0 +1,124 @@
+#include "core/registry/connect.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "core/registry/launch.h"
+#include "core/registry/own_entries.h"
+#include "core/registry/probe.h"
+#include "core/registry/target_file.h"
+#include "core/registry/text_case.h"
+#include "core/workspace/vault.h"
+
+namespace vellumar::registry {
+namespace fs = std::filesystem;
+using workspace::Version;
+
+namespace {
+
+bool exists_at(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+std::string command_of(const Json& entry) { return entry["command"].get<std::string>(); }
+
+ConnectOutcome wrote(std::string decision, PutResult written) {
+  return {ConnectOutcome::Kind::wrote, std::move(decision), std::move(written), {}};
+}
+
+}  // namespace
+
+void law_key_import(std::span<const McpEntry> entries) {
+  if (workspace::vault_has("law-oc")) return;
+  for (const McpEntry& e : entries) {
+    if (!e.raw().is_object()) continue;
+    auto env = e.raw().find("env");
+    if (env == e.raw().end() || !env->is_object()) continue;
+    for (const char* key : {"VELLUMAR_LAW_OC", "QUILLFORGE_LAW_OC"}) {
+      auto v = env->find(key);
+      if (v == env->end() || !v->is_string()) continue;
+      std::string_view text = trim_ascii(v->get_ref<const std::string&>());
+      if (text.empty()) continue;
+      // A failed store leaves the key where it was; the connection itself goes on.
+      (void)workspace::vault_set("law-oc", std::string(text));
+      return;
+    }
+  }
+}
+
+Result<ConnectOutcome> connect_tool(const ToolSpec& tool, workspace::ConfigTarget target,
+                                    const workspace::KnownDirs& dirs, const EntryProbe& probe) {
+  using Kind = ConnectOutcome::Kind;
+  if (!workspace::agent_present(target, dirs)) return ConnectOutcome{Kind::no_app};
+  if (!tool_entry_exists(tool, dirs.local)) return ConnectOutcome{Kind::not_installed};
+  const Json wanted = tool_server_entry(tool, dirs.local);
+  const fs::path command = command_of(wanted);
+  if (!exists_at(command)) return ConnectOutcome{Kind::missing_runtime, {}, {}, command};
+
+  TargetFile file = read_target(target, dirs);
+  if (file.error) return fail(*file.error);
+  const std::string name = tool_entry_name(tool, target);
+  if (tool.id == "law") law_key_import(file.entries);
+
+  auto put = [&]() -> Result<PutResult> {
+    auto r = put_entries(target, dirs, name, wanted);
+    if (!r) return fail(registry_error_text(r.error()));
+    return *r;
+  };
+
+  const McpEntry* existing = entry_by_name(file.entries, name);
+  if (!existing) return wrote("연결됨", TRY(put()));
+  if (entry_same(*existing, wanted, workspace::target_flavour(target)))
+    return ConnectOutcome{Kind::same};
+  if (entry_launches_tool(tool, *existing, dirs.local))
+    return ConnectOutcome{Kind::refreshed, {}, TRY(put()), {}};
+
+  const Version ours = tool_installed_version(tool, dirs.local).value_or(Version{0, 0, 0});
+  std::optional<Version> theirs = entry_program_version(*existing);
+  if (!theirs) theirs = probe ? probe(*existing) : probe_server(*existing);
+  if (!theirs) return wrote("다시 연결됨(버전을 몰랐음)", TRY(put()));
+  if (*theirs < ours) return wrote(fmt::format("업데이트됨(옛 버전 {})", version_text(*theirs)), TRY(put()));
+  if (*theirs == ours)
+    return wrote("VELLUMAR 로 합침(같은 판, 다른 자리를 가리키던 것)", TRY(put()));
+  return ConnectOutcome{Kind::kept, fmt::format("더 높은 버전 {} 있음(그대로 둠)", version_text(*theirs))};
+}
+
+Result<ModuleOutcome> connect_module(const ModuleSpec& module, workspace::ConfigTarget target,
+                                     const workspace::KnownDirs& dirs,
+                                     std::span<const fs::path> folders) {
+  using Kind = ModuleOutcome::Kind;
+  if (!workspace::agent_present(target, dirs)) return ModuleOutcome{Kind::no_app};
+  const Json wanted = TRY(module_server_entry(module, dirs.local, folders));
+  const fs::path command = command_of(wanted);
+  if (!exists_at(command)) return ModuleOutcome{Kind::missing_runtime, {}, command};
+  if (!module.remote_url) {
+    const fs::path script = wanted["args"][0].get<std::string>();
+    if (!exists_at(script)) return ModuleOutcome{Kind::missing_runtime, {}, script};
+  }
+
+  TargetFile file = read_target(target, dirs);
+  if (file.error) return fail(*file.error);
+  const std::string name(module.name);
+  const std::string token_key = fmt::format("remote/{}", module.id);
+
+  auto put = [&]() -> Result<PutResult> {
+    auto r = put_entries(target, dirs, name, wanted);
+    if (!r) return fail(registry_error_text(r.error()));
+    return *r;
+  };
+
+  if (const McpEntry* existing = entry_by_name(file.entries, name)) {
+    if (entry_same(*existing, wanted, workspace::target_flavour(target)))
+      return ModuleOutcome{Kind::same};
+    if (!module.remote_url) return ModuleOutcome{Kind::kept_others};
+    std::optional<std::string> token = remote_entry_parts(*existing, module.remote_url);
+    if (!token) return ModuleOutcome{Kind::kept_others};
+    if (!workspace::vault_has(token_key)) TRY(workspace::vault_set(token_key, *token));
+    return ModuleOutcome{Kind::migrated, TRY(put()), {}};
+  }
+  if (module.remote_url && !workspace::vault_has(token_key)) return ModuleOutcome{Kind::need_token};
+  return ModuleOutcome{Kind::wrote, TRY(put()), {}};
+}
+
+}  // namespace vellumar::registry

@@ -1,0 +1,209 @@
+#include "core/registry/disconnect.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "core/registry/agent_files.h"
+#include "core/registry/agent_files_catalogue.h"
+#include "core/registry/config_io.h"
+#include "core/registry/launch.h"
+#include "core/registry/own_entries.h"
+#include "core/registry/server_entries.h"
+#include "core/registry/target_file.h"
+#include "core/registry/toml_body.h"
+#include "core/registry/toml_tables.h"
+#include "core/registry/tools.h"
+#include "core/registry/utf8.h"
+
+namespace vellumar::registry {
+namespace fs = std::filesystem;
+using workspace::SetupStep;
+
+namespace {
+
+constexpr const char* kStage = "disconnect";
+
+SetupStep row(std::string_view what, std::string_view status, std::string text) {
+  return workspace::step_row_owned(kStage, what, status, std::move(text));
+}
+
+bool exists_at(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// The tool folders, then the private Node runtime and the relay.
+std::vector<fs::path> own_folders(const fs::path& local) {
+  std::vector<fs::path> out;
+  for (const ToolSpec& tool : tool_specs()) out.push_back(tool_dir(tool, local));
+  out.push_back(programs_dir(local) / "vellumar-node");
+  out.push_back(programs_dir(local) / "vellumar-relay");
+  return out;
+}
+
+std::string root_prefix(const fs::path& folder) {
+  std::string key = path_key(folder.string());
+  while (key.ends_with('\\')) key.pop_back();
+  return key + '\\';
+}
+
+// The sub-agent files where the set-up places them, under the home folder.
+std::vector<fs::path> agent_file_candidates(const fs::path& home) {
+  std::vector<fs::path> out;
+  for (const SubAgent& agent : sub_agents())
+    out.push_back(codex_agents_dir(home) / fmt::format("{}.toml", agent.id));
+  const fs::path plugin = agy_plugin_dir(home);
+  for (const SubAgent& agent : sub_agents()) {
+    out.push_back(home / ".claude" / "agents" / fmt::format("{}.md", agent.id));
+    out.push_back(plugin / "agents" / fmt::format("{}.md", agent.id));
+  }
+  out.push_back(plugin / "rules" / "AGENTS.md");
+  out.push_back(plugin / "plugin.json");
+  return out;
+}
+
+// Only a regular file whose text carries the mark is the program's own.
+bool carries_mark(const fs::path& p) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(p, ec))) return false;
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || !is_valid_utf8(text)) return false;
+  return text.find(kAgentFileMark) != std::string::npos;
+}
+
+// Codex servers written in one line (inline tables or dotted keys, under [mcp_servers] or at
+// the top) are no tables, so the reader does not list them; an own one among them must still be
+// found, so that its removal is refused out loud and the tool folders stay.
+std::vector<McpEntry> codex_one_line_servers(const fs::path& path) {
+  auto bytes = read_config_retry(path);
+  if (!bytes || !*bytes) return {};
+  auto text = check_utf8(std::move(**bytes));
+  if (!text) return {};
+  const auto lines = toml_lines(strip_bom(*text));
+  const auto tables = toml_tables(lines);
+  Json servers = Json::object();
+  auto merge = [&](const std::string& name, const Json& object) {
+    if (!object.is_object()) return;
+    for (const auto& [key, value] : object.items()) servers[name][key] = value;
+  };
+  // `top`: keys still begin with "mcp_servers".
+  auto take = [&](size_t from, size_t to, bool top) {
+    std::string body;
+    for (size_t i = from; i < to; ++i) body += lines[i].text + "\n";
+    const Json pairs = toml_read_body(body);
+    for (const auto& [key, value] : pairs.items()) {
+      std::vector<std::string> parts = toml_key_parts(key);
+      if (top) {
+        if (parts.front() != "mcp_servers") continue;
+        parts.erase(parts.begin());
+      }
+      if (parts.empty()) {
+        if (value.is_object())
+          for (const auto& [name, object] : value.items()) merge(name, object);
+      } else if (parts.size() == 1) {
+        merge(parts[0], value);
+      } else if (parts.size() == 2) {
+        servers[parts[0]][parts[1]] = value;
+      }
+    }
+  };
+  take(0, tables.empty() ? lines.size() : tables.front().header, true);
+  for (const TomlTable& t : tables)
+    if (t.keys.size() == 1 && t.keys[0] == "mcp_servers") take(t.header + 1, t.last + 1, false);
+  std::vector<McpEntry> out;
+  for (const auto& [name, object] : servers.items()) out.push_back(entry_from_value(name, object));
+  return out;
+}
+
+void remove_target_entries(workspace::ConfigTarget target, const workspace::KnownDirs& dirs,
+                           const std::vector<std::string>& roots, std::vector<SetupStep>& rows) {
+  const std::string label(workspace::target_label(target));
+  if (!exists_at(workspace::agent_config_path(target, dirs))) return;
+  TargetFile file = read_target(target, dirs);
+  if (file.error) {
+    rows.push_back(row(label, "fail", fmt::format("{} — {}", file.path.string(), *file.error)));
+    return;
+  }
+  std::vector<McpEntry> entries = std::move(file.entries);
+  if (target == workspace::ConfigTarget::Codex)
+    for (McpEntry& e : codex_one_line_servers(file.path)) entries.push_back(std::move(e));
+  std::vector<std::string> names;
+  for (const McpEntry& e : entries)
+    if (entry_is_ours(roots, e) && std::find(names.begin(), names.end(), e.name) == names.end())
+      names.push_back(e.name);
+  if (names.empty()) {
+    rows.push_back(row(label, "kept", "VELLUMAR 가 넣은 연결이 없음"));
+    return;
+  }
+  for (const std::string& name : names) {
+    std::string what = fmt::format("{} · {}", label, name);
+    rows.push_back(removal_row(std::move(what), remove_entries(target, dirs, name)));
+  }
+}
+
+void remove_folder(const fs::path& folder, std::vector<SetupStep>& rows) {
+  if (!exists_at(folder)) return;
+  std::string what = fmt::format("도구 폴더 · {}", folder.filename().string());
+  std::error_code ec;
+  // remove_all takes links out as links; it never follows them into what they point at.
+  fs::remove_all(folder, ec);
+  if (ec)
+    rows.push_back(row(what, "fail",
+                       fmt::format("지우지 못함 — AI 프로그램을 모두 닫고 다시 누르세요({})", ec.message())));
+  else
+    rows.push_back(row(what, "ok", "지움"));
+}
+
+}  // namespace
+
+SetupStep removal_row(std::string what, const RegistryResult<PutResult>& removed) {
+  if (!removed)
+    return row(std::move(what), "fail",
+               fmt::format("빼지 못함 — {}", registry_error_text(removed.error())));
+  if (removed->changed) return row(std::move(what), "ok", "연결 뺌(고치기 전 백업 남김)");
+  // Taken out by someone else between the reading and the removal: nothing was changed.
+  return row(std::move(what), "kept", "이미 빠져 있음");
+}
+
+std::vector<SetupStep> disconnect_all(const workspace::KnownDirs& dirs, bool tools) {
+  std::vector<SetupStep> rows;
+  const std::vector<fs::path> folders = own_folders(dirs.local);
+  std::vector<std::string> roots;
+  for (const fs::path& f : folders) roots.push_back(root_prefix(f));
+
+  backup_scope_begin();
+  for (workspace::ConfigTarget target : workspace::kConfigTargets)
+    remove_target_entries(target, dirs, roots, rows);
+  backup_scope_end();
+
+  for (const fs::path& file : agent_file_candidates(dirs.home)) {
+    if (!carries_mark(file)) continue;
+    std::error_code ec;
+    if (fs::remove(file, ec) && !ec)
+      rows.push_back(row("창 조작 하위 에이전트", "ok", fmt::format("지움: {}", file.string())));
+  }
+
+  if (!tools) return rows;
+  if (std::any_of(rows.begin(), rows.end(), [](const SetupStep& r) { return r.status == "fail"; })) {
+    rows.push_back(row("도구 폴더", "skip",
+                       "연결을 다 빼지 못해 도구 폴더는 그대로 둠 — AI 프로그램을 모두 닫고 다시 누르세요"));
+    return rows;
+  }
+  for (const fs::path& folder : folders) {
+    remove_folder(folder, rows);
+    // A parked new copy would be swapped in at the next start and bring the tool back.
+    fs::path parked = folder;
+    parked += ".pending";
+    remove_folder(parked, rows);
+  }
+  return rows;
+}
+
+}  // namespace vellumar::registry

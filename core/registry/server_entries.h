@@ -1,0 +1,37 @@
+#pragma once
+// Adding, replacing and removing the entry of one server name in one agent target, and telling
+// whether the entry already there is the one that would be written. Everything else in the file
+// stays byte for byte, and so do the members of an entry that the program does not own.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "core/registry/json_text.h"
+#include "core/registry/target_file.h"
+#include "core/registry/registry_error.h"
+#include "core/registry/write_config.h"
+#include "core/workspace/config_target.h"
+#include "core/workspace/known_dirs.h"
+
+namespace vellumar::registry {
+
+// The configuration file, the backup this call took, and whether the file was written.
+using PutResult = WriteOutcome;
+
+// `entry` is the wanted server object in the common form ("type", "command", "args", "env",
+// "url", "headers").
+[[nodiscard]] RegistryResult<PutResult> put_entries(workspace::ConfigTarget target,
+                                                    const workspace::KnownDirs& dirs,
+                                                    std::string_view name, const Json& entry);
+// Every entry of the name goes (up to 16 in a JSON file).
+[[nodiscard]] RegistryResult<PutResult> remove_entries(workspace::ConfigTarget target,
+                                                       const workspace::KnownDirs& dirs,
+                                                       std::string_view name);
+
+// A disabled entry is never the same; members outside the flavour's list play no part.
+bool entry_same(const McpEntry& existing, const Json& wanted, workspace::FileFlavour flavour);
+
+// Deep equality of JSON values; object members compare whatever their order.
+bool json_equal(const Json& a, const Json& b);
+
+}  // namespace vellumar::registry
