@@ -5,9 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "core/board/board_action.h"
 #include "core/board/board_file.h"
@@ -27,7 +26,8 @@ constexpr const char* kUsage =
     "  board need <세션> \"<확인할 것>\" [--due 11. 3.] [--path <파일>]\n"
     "  board resolve <번호> [--by <누가>]\n"
     "  board log <세션> \"<한 일>\" [--path <파일>]\n"
-    "  board brief <아침|마감|다음주|기타> (\"<글>\" | --file <md> | -) [--title <제목>] [--by <루틴>]\n"
+    "  board brief <아침|마감|다음주|기타> (\"<글>\" | --file <md> | -) [--title <제목>] [--by "
+    "<루틴>]\n"
     "  board show | reset";
 
 struct BoardLine {
@@ -124,19 +124,27 @@ CommandReply run_board(const std::vector<std::string>& all) {
   if (sub == "session") {
     cmd = Cmd{.cmd = "session", .session = word(w, 1), .status = word(w, 2), .task = word(w, 3)};
   } else if (sub == "need") {
-    cmd = Cmd{.cmd = "need", .session = word(w, 1), .text = rest_joined(w, 2),
+    cmd = Cmd{.cmd = "need",
+              .session = word(w, 1),
+              .text = rest_joined(w, 2),
               .due = option(line.options, "due")};
     cmd.path = option(line.options, "path");
   } else if (sub == "resolve") {
     cmd = Cmd{.cmd = "resolve", .by = option(line.options, "by").value_or("세션")};
     if (w.size() > 1) cmd.id = item_number(w[1]);
   } else if (sub == "log") {
-    cmd = Cmd{.cmd = "log", .session = word(w, 1), .text = rest_joined(w, 2), .path = option(line.options, "path")};
+    cmd = Cmd{.cmd = "log",
+              .session = word(w, 1),
+              .text = rest_joined(w, 2),
+              .path = option(line.options, "path")};
   } else if (sub == "brief") {
     auto text = brief_text(line);
     if (!text) return refused(text.error());
-    cmd = Cmd{.cmd = "brief", .title = option(line.options, "title"), .by = option(line.options, "by"),
-              .text = *text, .kind = word(w, 1)};
+    cmd = Cmd{.cmd = "brief",
+              .title = option(line.options, "title"),
+              .by = option(line.options, "by"),
+              .text = *text,
+              .kind = word(w, 1)};
   } else if (sub == "reset") {
     cmd = Cmd{.cmd = "reset"};
   } else {
@@ -145,8 +153,10 @@ CommandReply run_board(const std::vector<std::string>& all) {
 
   auto applied = board::apply_board_action(workspace::data_dir(), cmd);
   if (!applied) return refused(applied.error());
-  if (*applied && sub == "need") return reply_ok("확인 필요 #" + std::to_string(**applied) + "\n상황판 갱신됨");
-  if (*applied && sub == "brief") return reply_ok("브리핑 #" + std::to_string(**applied) + "\n상황판 갱신됨");
+  if (*applied && sub == "need")
+    return reply_ok("확인 필요 #" + std::to_string(**applied) + "\n상황판 갱신됨");
+  if (*applied && sub == "brief")
+    return reply_ok("브리핑 #" + std::to_string(**applied) + "\n상황판 갱신됨");
   return reply_ok("상황판 갱신됨");
 }
 

@@ -1,10 +1,10 @@
 // The console's board grammar, run through the built program against a private data folder.
-#include <set>
-#include <thread>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
 
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
@@ -23,7 +23,8 @@ const std::string kUsage =
     "  board need <세션> \"<확인할 것>\" [--due 11. 3.] [--path <파일>]\n"
     "  board resolve <번호> [--by <누가>]\n"
     "  board log <세션> \"<한 일>\" [--path <파일>]\n"
-    "  board brief <아침|마감|다음주|기타> (\"<글>\" | --file <md> | -) [--title <제목>] [--by <루틴>]\n"
+    "  board brief <아침|마감|다음주|기타> (\"<글>\" | --file <md> | -) [--title <제목>] [--by "
+    "<루틴>]\n"
     "  board show | reset\n";
 
 class BoardCommandTest : public testing::TempHomeTest {
@@ -54,7 +55,8 @@ TEST_F(BoardCommandTest, ShowPrintsTheBoardAsJson) {
   auto run = cli({"show", "--json"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out,
-            "{\n  \"sessions\": {},\n  \"needs\": [],\n  \"todos\": [],\n  \"briefs\": [],\n  \"log\": [],\n"
+            "{\n  \"sessions\": {},\n  \"needs\": [],\n  \"todos\": [],\n  \"briefs\": [],\n  "
+            "\"log\": [],\n"
             "  \"seq\": 0,\n  \"rev\": 0\n}\n");
   EXPECT_FALSE(fs::exists(data() / "board.json"));
 }
@@ -97,7 +99,8 @@ TEST_F(BoardCommandTest, ReportsReachTheBoard) {
 }
 
 TEST_F(BoardCommandTest, BriefTextFromStdinOrFile) {
-  auto piped = cli({"brief", "아침", "-", "--title", "오늘"}, {.stdin_bytes = "첫 줄\r\n둘째 줄\r\n"});
+  auto piped =
+      cli({"brief", "아침", "-", "--title", "오늘"}, {.stdin_bytes = "첫 줄\r\n둘째 줄\r\n"});
   EXPECT_EQ(piped.code, 0) << piped.out;
   EXPECT_EQ(board()["briefs"][0]["text"], "첫 줄\n둘째 줄");
   EXPECT_EQ(board()["briefs"][0]["title"], "오늘");
@@ -124,7 +127,8 @@ TEST_F(BoardCommandTest, RefusalsComeBackAfterTheErrorWord) {
       {{"need"}, "오류: 확인할 내용이 비어 있습니다.\n"},
       {{"log", "s"}, "오류: 기록할 내용이 비어 있습니다.\n"},
       {{"session"}, "오류: 세션 이름이 비어 있습니다.\n"},
-      {{"session", "s", "busy"}, "오류: 알 수 없는 상태: \"busy\" (가능한 값: 대기, 작업중, 확인필요, 완료)\n"},
+      {{"session", "s", "busy"},
+       "오류: 알 수 없는 상태: \"busy\" (가능한 값: 대기, 작업중, 확인필요, 완료)\n"},
       {{"brief", "note"}, "오류: 브리핑 내용이 비어 있습니다.\n"},
   };
   for (const Case& c : cases) {

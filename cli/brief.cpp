@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
@@ -36,7 +37,8 @@ const Kind* brief_kind(const std::string& given) {
   return nullptr;
 }
 
-std::optional<std::chrono::year_month_day> brief_date(const std::string& given, std::chrono::year_month_day today) {
+std::optional<std::chrono::year_month_day> brief_date(const std::string& given,
+                                                      std::chrono::year_month_day today) {
   const std::string t(workspace::trim_unicode(given));
   if (t.empty()) return std::nullopt;
   if (auto d = board::parse_ymd(t)) return d;
@@ -68,9 +70,12 @@ CommandReply cmd_brief(const CliArgs& args) {
   const std::string text = board::write_brief(kind->word, board::brief_input(view), day, post);
   const std::string title(kind->title);
   if (post) {
-    auto posted = board::apply_board_action(
-        workspace::data_dir(), board::Cmd{.cmd = "brief", .title = title, .by = "vellumar brief", .text = text,
-                                          .kind = std::string(kind->word)});
+    auto posted = board::apply_board_action(workspace::data_dir(),
+                                            board::Cmd{.cmd = "brief",
+                                                       .title = title,
+                                                       .by = "vellumar brief",
+                                                       .text = text,
+                                                       .kind = std::string(kind->word)});
     if (!posted) return reply_fail(posted.error());
     return reply_ok(fmt::format("브리핑 #{} 올림 ({})", posted->value_or(0), title));
   }

@@ -1,6 +1,7 @@
 // The console's brief and state commands, run through the built program.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "testsupport/run_program.h"
@@ -10,11 +11,11 @@ namespace vellumar::cli {
 namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
+using ::testing::HasSubstr;
 using testing::read_file;
 using testing::run_program;
-using testing::write_file;
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using testing::write_file;
 
 const char* kUsage = "brief <아침|마감|다음주> [--date 2026-11-06] [--post] [--json]\n";
 
@@ -27,13 +28,17 @@ class BriefCommandTest : public testing::TempHomeTest {
                "## 1. 학기\n| 1학기 | 3. 2. ~ 7. 20. |\n## 4. 행사\n| 3. 10.(화) | 진단평가 |\n");
     set_env("VELLUMAR_DRIVE", drive_.string());
   }
-  testing::ProgramRun cli(std::vector<std::string> args) { return run_program(VELLUMAR_CLI_PATH, args); }
+  testing::ProgramRun cli(std::vector<std::string> args) {
+    return run_program(VELLUMAR_CLI_PATH, args);
+  }
   fs::path drive_;
 };
 
 TEST_F(BriefCommandTest, KindsAndDates) {
-  for (std::vector<std::string> args :
-       {std::vector<std::string>{"brief"}, {"brief", "note"}, {"brief", "다음", "주"}, {"brief", "--post", "아침"}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"brief"},
+                                        {"brief", "note"},
+                                        {"brief", "다음", "주"},
+                                        {"brief", "--post", "아침"}}) {
     auto run = cli(args);
     EXPECT_EQ(run.out, kUsage) << args.back();
     EXPECT_EQ(run.code, 2);
@@ -41,7 +46,9 @@ TEST_F(BriefCommandTest, KindsAndDates) {
   for (const char* bad : {"2026-13-01", "   ", "언젠가"}) {
     auto run = cli({"brief", "아침", "--date", bad});
     // The reply's trailing white space is trimmed like every reply's.
-    EXPECT_EQ(run.out, std::string(bad[0] == ' ' ? "날짜를 읽지 못했습니다:" : std::string("날짜를 읽지 못했습니다: ") + bad) + "\n");
+    EXPECT_EQ(run.out, std::string(bad[0] == ' ' ? "날짜를 읽지 못했습니다:"
+                                                 : std::string("날짜를 읽지 못했습니다: ") + bad) +
+                           "\n");
     EXPECT_EQ(run.code, 2);
   }
   auto text = cli({"brief", "다음 주", "--date", "3. 9."});
@@ -55,7 +62,8 @@ TEST_F(BriefCommandTest, KindsAndDates) {
   EXPECT_EQ(reply["kind"], "week");
   EXPECT_EQ(reply["title"], "다음 주 미리보기");
   EXPECT_EQ(reply["date"], "2026-03-06");
-  EXPECT_THAT(reply["text"].get<std::string>(), HasSubstr("## 3. 10.(화) (1)\n- 진단평가 (학사)\n"));
+  EXPECT_THAT(reply["text"].get<std::string>(),
+              HasSubstr("## 3. 10.(화) (1)\n- 진단평가 (학사)\n"));
   EXPECT_FALSE(fs::exists(data() / "board.json"));
 }
 
@@ -92,7 +100,8 @@ TEST_F(BriefCommandTest, StateIsAlwaysJson) {
   EXPECT_EQ(view["drive"], drive_.string());
   EXPECT_EQ(view["sources"]["school"]["events"][0]["title"], "진단평가");
   EXPECT_EQ(cli({"state"}).out, run.out);
-  auto no_home = run_program(VELLUMAR_CLI_PATH, {"state"}, {.env = {{"USERPROFILE", std::nullopt}, {"HOME", std::nullopt}}});
+  auto no_home = run_program(VELLUMAR_CLI_PATH, {"state"},
+                             {.env = {{"USERPROFILE", std::nullopt}, {"HOME", std::nullopt}}});
   EXPECT_EQ(no_home.out, "사용자 폴더(USERPROFILE)를 알 수 없습니다\n");
   EXPECT_EQ(no_home.code, 2);
 }

@@ -12,7 +12,8 @@ namespace vellumar::cli {
 CommandReply cmd_state(const CliArgs& args) {
   auto dirs = resolve_user_dirs(args);
   if (!dirs) return reply_fail(dirs.error());
-  return reply_ok(json_pretty(board::today_view_to_json(board::collect_today(*dirs, school::local_today()))));
+  return reply_ok(
+      json_pretty(board::today_view_to_json(board::collect_today(*dirs, school::local_today()))));
 }
 
 }  // namespace vellumar::cli

@@ -15,11 +15,14 @@ using json = nlohmann::ordered_json;
 std::set<std::int64_t> academic_added_load(const fs::path& dir) {
   std::set<std::int64_t> ids;
   std::string bytes;
-  if (!workspace::read_whole_file(dir / kAcademicAddedFile, bytes) || !workspace::is_valid_utf8(bytes)) return ids;
+  if (!workspace::read_whole_file(dir / kAcademicAddedFile, bytes) ||
+      !workspace::is_valid_utf8(bytes))
+    return ids;
   // The reader would skip a byte-order mark on its own; this file is never written with one.
   if (bytes.starts_with("\xEF\xBB\xBF")) return ids;
   json doc = json::parse(bytes, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("ids") || !doc["ids"].is_array()) return ids;
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("ids") || !doc["ids"].is_array())
+    return ids;
   for (const json& id : doc["ids"])
     if (auto n = json_int64(id)) ids.insert(*n);
   return ids;
@@ -52,7 +55,8 @@ void academic_todos_close_past(const fs::path& dir, std::chrono::year_month_day 
     if (!id || !added.contains(*id)) continue;
     present.insert(*id);
     auto date = todo.find("date");
-    if (date == todo.end() || !date->is_string() || !(date->get<std::string>() < today_text)) continue;
+    if (date == todo.end() || !date->is_string() || !(date->get<std::string>() < today_text))
+      continue;
     if (board_item_done(todo)) continue;
     (void)apply_board_action(dir, Cmd{.cmd = "todoDone", .id = *id});
   }

@@ -5,10 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/result.h"
 
@@ -21,7 +20,8 @@ inline constexpr const char* kAcademicAddedFile = "학사일정 넣은 것.json"
 std::set<std::int64_t> academic_added_load(const std::filesystem::path& dir);
 
 // {"ids": [...]} ascending, pretty-printed; the error is the system's own text.
-[[nodiscard]] Result<void> academic_added_save(const std::filesystem::path& dir, const std::set<std::int64_t>& ids);
+[[nodiscard]] Result<void> academic_added_save(const std::filesystem::path& dir,
+                                               const std::set<std::int64_t>& ids);
 
 // The board's todos as they are, read without the lock; empty when there is no list.
 std::vector<nlohmann::ordered_json> board_todos_read(const std::filesystem::path& dir);

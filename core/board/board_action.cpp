@@ -1,8 +1,8 @@
 #include "core/board/board_action.h"
 
-#include <array>
-
 #include <fmt/format.h>
+
+#include <array>
 #include <nlohmann/json.hpp>
 
 #include "core/board/board_file.h"
@@ -72,7 +72,9 @@ bool has_id(const json& item, std::int64_t id) {
   return it != item.end() && json_int64(*it) == id;
 }
 
-json text_or_null(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
+json text_or_null(const std::optional<std::string>& text) {
+  return text ? json(*text) : json(nullptr);
+}
 
 // The change runs on the board as it is under the lock; a failing change writes nothing.
 template <class Change>
@@ -98,7 +100,8 @@ Result<std::string> session_status(const std::string& given) {
   return fail(fmt::format("알 수 없는 상태: \"{}\" (가능한 값: 대기, 작업중, 확인필요, 완료)", t));
 }
 
-json log_entry(const std::string& ts, json session, std::string_view kind, const std::string& text) {
+json log_entry(const std::string& ts, json session, std::string_view kind,
+               const std::string& text) {
   json entry = json::object();
   entry["ts"] = ts;
   entry["session"] = std::move(session);
@@ -135,8 +138,8 @@ Result<std::optional<std::int64_t>> add_need(const fs::path& dir, const Cmd& cmd
     need["createdAt"] = ts;
     need["doneAt"] = nullptr;
     board_array_mut(board, "needs").push_back(std::move(need));
-    board_array_mut(board, "log").push_back(
-        log_entry(ts, session, "need", fmt::format("확인 필요 #{}: {}", id, text)));
+    board_array_mut(board, "log")
+        .push_back(log_entry(ts, session, "need", fmt::format("확인 필요 #{}: {}", id, text)));
     return id;
   });
 }
@@ -153,9 +156,11 @@ Result<std::optional<std::int64_t>> resolve_need(const fs::path& dir, const Cmd&
       need["doneAt"] = ts;
       need["doneBy"] = by;
       json session = need.contains("session") ? need["session"] : json(nullptr);
-      std::string text = need.contains("text") && need["text"].is_string() ? need["text"].get<std::string>() : "";
-      board_array_mut(board, "log").push_back(
-          log_entry(ts, std::move(session), "resolve", fmt::format("처리함 #{}: {}", id, text)));
+      std::string text =
+          need.contains("text") && need["text"].is_string() ? need["text"].get<std::string>() : "";
+      board_array_mut(board, "log")
+          .push_back(log_entry(ts, std::move(session), "resolve",
+                               fmt::format("처리함 #{}: {}", id, text)));
       return id;
     }
     return fail(fmt::format("확인 필요 #{} 이(가) 없습니다.", id));
@@ -170,7 +175,8 @@ Result<std::optional<std::int64_t>> report_session(const fs::path& dir, const Cm
     if (!board.contains("sessions")) board["sessions"] = json::object();
     json& sessions = board["sessions"];
     if (!sessions.is_object()) return std::nullopt;
-    json entry = sessions.contains(name) && sessions[name].is_object() ? sessions[name] : json::object();
+    json entry =
+        sessions.contains(name) && sessions[name].is_object() ? sessions[name] : json::object();
     if (status) entry["status"] = *status;
     if (cmd.task) entry["task"] = *cmd.task;
     entry["updatedAt"] = utc_now_millis();
@@ -196,7 +202,8 @@ Result<std::optional<std::int64_t>> post_brief(const fs::path& dir, const Cmd& c
   if (std::size_t units = utf16_length(text); units > kBriefMaxUnits)
     return fail(fmt::format("브리핑이 너무 깁니다({}자, {}자까지).", units, kBriefMaxUnits));
   BriefKind kind = TRY(parse_brief_kind(cmd.kind));
-  std::string title = workspace::truncate_chars(workspace::trim_unicode(cmd.title.value_or("")), kBriefTitleChars);
+  std::string title =
+      workspace::truncate_chars(workspace::trim_unicode(cmd.title.value_or("")), kBriefTitleChars);
   if (title.empty()) title = std::string(kind.title);
   std::string by = cmd.by ? workspace::truncate_chars(*cmd.by, kBriefByChars) : std::string("루틴");
   return TRY(add_brief(dir, kind.word, title, text, by));
@@ -216,7 +223,8 @@ std::string strip_whitespace(std::string_view text) {
 
 std::size_t utf16_length(std::string_view text) {
   std::size_t units = 0;
-  for (std::size_t pos = 0; pos < text.size();) units += workspace::utf8_next(text, pos) >= 0x10000 ? 2 : 1;
+  for (std::size_t pos = 0; pos < text.size();)
+    units += workspace::utf8_next(text, pos) >= 0x10000 ? 2 : 1;
   return units;
 }
 
@@ -227,7 +235,8 @@ Result<BriefKind> parse_brief_kind(const std::optional<std::string>& text) {
   std::string stripped = strip_whitespace(t);
   for (const KindWords& k : kBriefKinds)
     if (among(stripped, k.korean)) return k.kind;
-  return fail(fmt::format("알 수 없는 브리핑 종류: \"{}\" (가능한 값: 아침, 마감, 다음주, 기타)", t));
+  return fail(
+      fmt::format("알 수 없는 브리핑 종류: \"{}\" (가능한 값: 아침, 마감, 다음주, 기타)", t));
 }
 
 std::string_view brief_kind_title(std::string_view word) {
@@ -265,7 +274,8 @@ std::optional<std::string> normalize_board_time(const std::optional<std::string>
   return std::string(5 - t.size(), '0') + t;
 }
 
-Result<std::int64_t> add_todo(const fs::path& dir, const std::string& text, const std::optional<std::string>& date,
+Result<std::int64_t> add_todo(const fs::path& dir, const std::string& text,
+                              const std::optional<std::string>& date,
                               const std::optional<std::string>& time) {
   return under_lock(dir, [&](Board& board) -> Result<std::int64_t> {
     std::int64_t id = next_board_seq(board);
@@ -315,7 +325,8 @@ Result<std::int64_t> add_brief(const fs::path& dir, std::string_view kind, const
     brief["by"] = by;
     brief["createdAt"] = ts;
     board_array_mut(board, "briefs").push_back(std::move(brief));
-    board_array_mut(board, "log").push_back(log_entry(ts, by, "brief", fmt::format("{} 올림", title)));
+    board_array_mut(board, "log")
+        .push_back(log_entry(ts, by, "brief", fmt::format("{} 올림", title)));
     return id;
   });
 }

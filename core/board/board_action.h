@@ -33,8 +33,8 @@ struct Cmd {
 
 // The id of the item made or touched (todo, todoDone, need, resolve, brief), or none; or the
 // message. When it fails the board file is as it was.
-[[nodiscard]] Result<std::optional<std::int64_t>> apply_board_action(const std::filesystem::path& dir,
-                                                                     const Cmd& cmd);
+[[nodiscard]] Result<std::optional<std::int64_t>> apply_board_action(
+    const std::filesystem::path& dir, const Cmd& cmd);
 
 // The four brief kinds and their default titles.
 struct BriefKind {
@@ -54,8 +54,8 @@ std::string strip_whitespace(std::string_view text);
 
 // None for no date; the "YYYY-MM-DD" text as given; else the first Korean-written date read
 // with `today` as the reference; else the message.
-[[nodiscard]] Result<std::optional<std::string>> check_board_date(const std::optional<std::string>& text,
-                                                                  std::chrono::year_month_day today);
+[[nodiscard]] Result<std::optional<std::string>> check_board_date(
+    const std::optional<std::string>& text, std::chrono::year_month_day today);
 
 // "H:MM" or "HH:MM" with digits, as "HH:MM"; none for any other text.
 std::optional<std::string> normalize_board_time(const std::optional<std::string>& time);
@@ -64,14 +64,15 @@ std::optional<std::string> normalize_board_time(const std::optional<std::string>
 std::size_t utf16_length(std::string_view text);
 
 // The actions carried out after their checks.
-[[nodiscard]] Result<std::int64_t> add_todo(const std::filesystem::path& dir, const std::string& text,
+[[nodiscard]] Result<std::int64_t> add_todo(const std::filesystem::path& dir,
+                                            const std::string& text,
                                             const std::optional<std::string>& date,
                                             const std::optional<std::string>& time);
 [[nodiscard]] Result<void> delete_todo(const std::filesystem::path& dir, std::int64_t id);
 [[nodiscard]] Result<void> add_log(const std::filesystem::path& dir, const std::string& session,
                                    const std::string& text, const std::optional<std::string>& path);
-[[nodiscard]] Result<std::int64_t> add_brief(const std::filesystem::path& dir, std::string_view kind,
-                                             const std::string& title, const std::string& text,
-                                             const std::string& by);
+[[nodiscard]] Result<std::int64_t> add_brief(const std::filesystem::path& dir,
+                                             std::string_view kind, const std::string& title,
+                                             const std::string& text, const std::string& by);
 
 }  // namespace vellumar::board

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "core/board/board_file.h"
@@ -39,7 +40,8 @@ TEST_F(BoardActionTest, RefusalsChangeNothing) {
   const Case cases[] = {
       {{.cmd = "Todo"}, "알 수 없는 명령: Todo"},
       {{.cmd = "todo", .text = " \u3000"}, "내용을 적어 주세요."},
-      {{.cmd = "todo", .text = "x", .date = "다음에"}, "날짜를 읽지 못했습니다: \"다음에\" (예: 2026-11-03 또는 \"11. 3.\")"},
+      {{.cmd = "todo", .text = "x", .date = "다음에"},
+       "날짜를 읽지 못했습니다: \"다음에\" (예: 2026-11-03 또는 \"11. 3.\")"},
       {{.cmd = "todo", .text = "x", .date = " 2026-02-30 "},
        "날짜를 읽지 못했습니다: \"2026-02-30\" (예: 2026-11-03 또는 \"11. 3.\")"},
       {{.cmd = "todoDone"}, "번호가 없습니다."},
@@ -52,7 +54,8 @@ TEST_F(BoardActionTest, RefusalsChangeNothing) {
       {{.cmd = "log", .session = "s"}, "기록할 내용이 비어 있습니다."},
       {{.cmd = "log", .session = " ", .text = "x"}, "세션 이름이 비어 있습니다."},
       {{.cmd = "brief", .text = "\r\n "}, "브리핑 내용이 비어 있습니다."},
-      {{.cmd = "brief", .text = long_text, .kind = "morning"}, "브리핑이 너무 깁니다(8001자, 8000자까지)."},
+      {{.cmd = "brief", .text = long_text, .kind = "morning"},
+       "브리핑이 너무 깁니다(8001자, 8000자까지)."},
       {{.cmd = "brief", .text = "x", .kind = " 노트 "},
        "알 수 없는 브리핑 종류: \"노트\" (가능한 값: 아침, 마감, 다음주, 기타)"},
       {{.cmd = "session", .session = "s", .status = " Working "},
@@ -68,9 +71,9 @@ TEST_F(BoardActionTest, TodosCountFromOneCounterAndNormaliseTheirTimes) {
     std::optional<std::string> time;
     json stored;
   };
-  const Case cases[] = {{"9:30", "09:30"}, {"09:30", "09:30"}, {"930", nullptr},  {"9:3", nullptr},
-                        {"09:300", nullptr}, {" 9:30", nullptr}, {"25:99", "25:99"}, {":30", nullptr},
-                        {std::nullopt, nullptr}};
+  const Case cases[] = {{"9:30", "09:30"},  {"09:30", "09:30"},  {"930", nullptr},
+                        {"9:3", nullptr},   {"09:300", nullptr}, {" 9:30", nullptr},
+                        {"25:99", "25:99"}, {":30", nullptr},    {std::nullopt, nullptr}};
   std::int64_t expected = 0;
   for (const Case& c : cases) {
     auto id = apply({.cmd = "todo", .text = "  할 일 ", .time = c.time});
@@ -121,7 +124,8 @@ TEST_F(BoardActionTest, TodoDoneAndDelete) {
 }
 
 TEST_F(BoardActionTest, NeedsResolveOnceAndLogTheirSteps) {
-  ASSERT_TRUE(apply({.cmd = "need", .session = " 01 MCP ", .text = "양식 확인", .due = "2026-11-03"}));
+  ASSERT_TRUE(
+      apply({.cmd = "need", .session = " 01 MCP ", .text = "양식 확인", .due = "2026-11-03"}));
   json need = board()["needs"][0];
   EXPECT_EQ(need["session"], "드라이브 DB 매니저");
   EXPECT_EQ(need["path"], nullptr);
@@ -171,11 +175,13 @@ TEST_F(BoardActionTest, Briefs) {
   for (int i = 0; i < 8000; ++i) korean8000 += "가";
   EXPECT_TRUE(apply({.cmd = "brief", .text = korean8000, .kind = "note"}));
   std::string over = korean8000.substr(0, 7999 * 3) + "\U0001F600";
-  EXPECT_EQ(error_of({.cmd = "brief", .text = over, .kind = "note"}), "브리핑이 너무 깁니다(8001자, 8000자까지).");
+  EXPECT_EQ(error_of({.cmd = "brief", .text = over, .kind = "note"}),
+            "브리핑이 너무 깁니다(8001자, 8000자까지).");
 
   std::string title70(70, 't');
   std::string by50(50, 'b');
-  ASSERT_TRUE(apply({.cmd = "brief", .title = title70, .by = by50, .text = "x", .kind = "마감점검"}));
+  ASSERT_TRUE(
+      apply({.cmd = "brief", .title = title70, .by = by50, .text = "x", .kind = "마감점검"}));
   brief = board()["briefs"].back();
   EXPECT_EQ(brief["title"], std::string(60, 't'));
   EXPECT_EQ(brief["by"], std::string(40, 'b'));
@@ -185,12 +191,12 @@ TEST_F(BoardActionTest, Briefs) {
 }
 
 TEST_F(BoardActionTest, SessionsKeepTheirMembers) {
-  write_file(data() / "board.json",
-             R"({"sessions": {"a": {"task": "old", "mine": 1}, "b": 5}})");
+  write_file(data() / "board.json", R"({"sessions": {"a": {"task": "old", "mine": 1}, "b": 5}})");
   ASSERT_TRUE(apply({.cmd = "session", .session = "a", .status = "사용자 확인"}));
   json a = board()["sessions"]["a"];
   EXPECT_EQ(a.dump(), json::parse(R"({"task":"old","mine":1,"status":"waiting","updatedAt":")" +
-                                  a["updatedAt"].get<std::string>() + "\"}").dump());
+                                  a["updatedAt"].get<std::string>() + "\"}")
+                          .dump());
   ASSERT_TRUE(apply({.cmd = "session", .session = "a", .task = "새 일"}));
   EXPECT_EQ(board()["sessions"]["a"]["status"], "waiting");
   EXPECT_EQ(board()["sessions"]["a"]["task"], "새 일");

@@ -1,14 +1,14 @@
 #include "core/board/board_file.h"
 
+#include <date/date.h>
+#include <fmt/format.h>
+
 #include <chrono>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string_view>
 #include <system_error>
 #include <thread>
-
-#include <date/date.h>
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "core/workspace/file_replace.h"
 #include "core/workspace/utf8.h"
@@ -46,7 +46,8 @@ std::int64_t plus_one(std::int64_t v) {
 }
 
 void keep_last(json& list, std::size_t limit) {
-  if (list.size() > limit) list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - limit));
+  if (list.size() > limit)
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - limit));
 }
 
 void limit_resolved_needs(json& needs) {
@@ -80,7 +81,8 @@ bool board_file_damaged(const fs::path& file) {
 std::optional<std::int64_t> json_int64(const json& value) {
   if (value.is_number_unsigned()) {
     auto u = value.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      return std::nullopt;
     return static_cast<std::int64_t>(u);
   }
   if (value.is_number_integer()) return value.get<std::int64_t>();

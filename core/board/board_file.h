@@ -8,10 +8,9 @@
 // <nlohmann/json.hpp> in the .cpp that changes it.
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/result.h"
 

@@ -1,16 +1,15 @@
 #include "core/board/board_file.h"
 
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "core/board/board_action.h"
 #include "testsupport/temp_home.h"
@@ -46,20 +45,22 @@ TEST_F(BoardFileTest, MissingFileIsTheEmptyBoardAtOnce) {
   auto start = std::chrono::steady_clock::now();
   json board = read_board(data());
   EXPECT_LT(std::chrono::steady_clock::now() - start, 25ms);
-  EXPECT_EQ(board.dump(), R"({"sessions":{},"needs":[],"todos":[],"briefs":[],"log":[],"seq":0,"rev":0})");
+  EXPECT_EQ(board.dump(),
+            R"({"sessions":{},"needs":[],"todos":[],"briefs":[],"log":[],"seq":0,"rev":0})");
 }
 
 TEST_F(BoardFileTest, MembersKeepTheirPlacesAndForeignOnesFollow) {
   write_file(board_path(), "\xEF\xBB\xBF\xEF\xBB\xBF{\"extra\": {\"z\": 1, \"a\": 2}, \"rev\": 7}");
   json board = read_board(data());
-  EXPECT_THAT(keys(board), ::testing::ElementsAre("sessions", "needs", "todos", "briefs", "log", "seq",
-                                                  "rev", "extra"));
+  EXPECT_THAT(keys(board), ::testing::ElementsAre("sessions", "needs", "todos", "briefs", "log",
+                                                  "seq", "rev", "extra"));
   EXPECT_EQ(board["rev"], 7);
   ASSERT_TRUE(lock_board(data()));
   ASSERT_TRUE(commit_board(data(), board));
   std::string written = read_file(board_path());
   EXPECT_EQ(written,
-            "{\n  \"sessions\": {},\n  \"needs\": [],\n  \"todos\": [],\n  \"briefs\": [],\n  \"log\": [],\n"
+            "{\n  \"sessions\": {},\n  \"needs\": [],\n  \"todos\": [],\n  \"briefs\": [],\n  "
+            "\"log\": [],\n"
             "  \"seq\": 0,\n  \"rev\": 8,\n  \"extra\": {\n    \"z\": 1,\n    \"a\": 2\n  }\n}");
   EXPECT_FALSE(fs::exists(lock_path()));
 }
@@ -212,7 +213,8 @@ TEST_F(BoardFileTest, ConcurrentWritersBehindAStaleLockLoseNothing) {
     if (pid == 0) {
       int bad = 0;
       for (int i = 0; i < kEach; ++i)
-        bad += !apply_board_action(data(), Cmd{.cmd = "todo", .text = fmt::format("w{} #{}", w, i)});
+        bad +=
+            !apply_board_action(data(), Cmd{.cmd = "todo", .text = fmt::format("w{} #{}", w, i)});
       ::_exit(bad);
     }
     children.push_back(pid);

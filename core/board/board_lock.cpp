@@ -1,4 +1,6 @@
 // The board's lock file: its existence is the lock, its last-modified time its age.
+#include <fmt/format.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -6,8 +8,6 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "core/board/board_file.h"
 #include "platform/this_process.h"

@@ -1,10 +1,10 @@
 #include "core/board/brief_writer.h"
 
-#include <algorithm>
-#include <set>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "core/board/date_text.h"
 #include "core/board/day_view.h"
@@ -61,11 +61,14 @@ int entry_kind_rank(std::string_view kind) {
 }
 
 // The key date of a deadline: its start while that is still ahead, else its due day.
-const std::string& key_date(const Deadline& d, const std::string& today) { return d.start > today ? d.start : d.due; }
+const std::string& key_date(const Deadline& d, const std::string& today) {
+  return d.start > today ? d.start : d.due;
+}
 
 std::vector<Deadline> sorted_by_key(std::vector<Deadline> list, const std::string& from) {
-  std::stable_sort(list.begin(), list.end(),
-                   [&](const Deadline& a, const Deadline& b) { return key_date(a, from) < key_date(b, from); });
+  std::stable_sort(list.begin(), list.end(), [&](const Deadline& a, const Deadline& b) {
+    return key_date(a, from) < key_date(b, from);
+  });
   return list;
 }
 
@@ -79,7 +82,8 @@ std::string todo_morning_form(const json& todo, const std::string& today) {
   std::string date = text_member(todo, "date");
   std::string line = "- " + text_member(todo, "text");
   if (is_text(todo, "time")) line += " " + text_member(todo, "time");
-  line += " (" + (date < today ? "밀림 " + day_distance_label(today, date) : std::string("오늘")) + ")";
+  line +=
+      " (" + (date < today ? "밀림 " + day_distance_label(today, date) : std::string("오늘")) + ")";
   return line;
 }
 
@@ -88,9 +92,11 @@ void add_event(DateMap& map, std::set<std::string>& seen, const std::string& sta
   std::string date = workspace::truncate_chars(start, 10);
   if (date.empty()) return;
   std::string rest = start.size() > date.size() ? start.substr(date.size()) : "";
-  std::string time_text = rest.empty() ? "" : workspace::truncate_chars(std::string_view(rest).substr(1), 5);
+  std::string time_text =
+      rest.empty() ? "" : workspace::truncate_chars(std::string_view(rest).substr(1), 5);
   if (!seen.insert(date + "|" + title + "|" + time_text).second) return;
-  map[date].push_back({!all_day && start.size() > 10 ? time_text : "", title, calendar.empty() ? "캘린더" : calendar, "cal"});
+  map[date].push_back({!all_day && start.size() > 10 ? time_text : "", title,
+                       calendar.empty() ? "캘린더" : calendar, "cal"});
 }
 
 void add_lines(std::vector<std::string>& out, const std::vector<std::string>& more) {
@@ -112,7 +118,8 @@ std::string assemble(const std::vector<std::string>& lines) {
   return std::string(workspace::trim_unicode(collapsed));
 }
 
-std::vector<std::string> deadline_lines(const std::vector<Deadline>& list, const std::string& today) {
+std::vector<std::string> deadline_lines(const std::vector<Deadline>& list,
+                                        const std::string& today) {
   std::vector<std::string> lines;
   for (const Deadline& d : list) lines.push_back(deadline_line(d, today));
   return lines;
@@ -129,14 +136,17 @@ std::vector<std::string> morning(const BriefInput& in, const std::string& today,
   const DateMap map = day_entries(in);
   const json& board = in.board.get();
   std::vector<std::string> out = brief_semester_line(in, today, posted);
-  add_lines(out, brief_section("오늘 " + short_date_label(today), day_lines(map, today), kNoEntries));
-  add_lines(out, brief_section("내일 " + short_date_label(tomorrow), day_lines(map, tomorrow), kNoEntries));
+  add_lines(out,
+            brief_section("오늘 " + short_date_label(today), day_lines(map, today), kNoEntries));
+  add_lines(out, brief_section("내일 " + short_date_label(tomorrow), day_lines(map, tomorrow),
+                               kNoEntries));
   std::vector<Deadline> soon;
   for (const Deadline& d : in.sources.pending.deadlines) {
     auto days = days_between_dates(today, key_date(d, today));
     if (days && *days >= 0 && *days <= 3) soon.push_back(d);
   }
-  add_lines(out, brief_section("사흘 안 마감", deadline_lines(sorted_by_key(soon, today), today), kNone));
+  add_lines(
+      out, brief_section("사흘 안 마감", deadline_lines(sorted_by_key(soon, today), today), kNone));
   add_lines(out, brief_section("확인 필요", need_lines(open_needs(board), today), kNone));
   std::vector<std::string> todos;
   for (const json& t : todos_due_by(board, today)) todos.push_back(todo_morning_form(t, today));
@@ -148,7 +158,8 @@ std::vector<std::string> morning(const BriefInput& in, const std::string& today,
   return out;
 }
 
-std::vector<std::string> deadline_check(const BriefInput& in, const std::string& today, bool posted) {
+std::vector<std::string> deadline_check(const BriefInput& in, const std::string& today,
+                                        bool posted) {
   const std::string tomorrow = date_add_days(today, 1);
   const json& board = in.board.get();
   const std::vector<Deadline> work = sorted_by_key(in.sources.pending.deadlines, today);
@@ -164,13 +175,15 @@ std::vector<std::string> deadline_check(const BriefInput& in, const std::string&
   std::vector<json> dated;
   for (const json& n : open_needs(board))
     if (is_text(n, "due")) dated.push_back(n);
-  std::stable_sort(dated.begin(), dated.end(),
-                   [](const json& a, const json& b) { return text_member(a, "due") < text_member(b, "due"); });
+  std::stable_sort(dated.begin(), dated.end(), [](const json& a, const json& b) {
+    return text_member(a, "due") < text_member(b, "due");
+  });
   std::vector<std::string> todos;
   for (const json& t : todos_due_by(board, today)) todos.push_back(todo_deadline_form(t, today));
 
   std::vector<std::string> out = brief_semester_line(in, today, posted);
-  add_lines(out, brief_section("지난 이레 안에 끝난 마감(처리했는지 확인)", deadline_lines(past, today), kNone));
+  add_lines(out, brief_section("지난 이레 안에 끝난 마감(처리했는지 확인)",
+                               deadline_lines(past, today), kNone));
   add_lines(out, brief_section("오늘 마감", deadline_lines(due_today, today), kNone));
   add_lines(out, brief_section("이레 안 마감", deadline_lines(week, today), kNone));
   add_lines(out, brief_section("날짜가 걸린 확인 필요", need_lines(dated, today), kNone));
@@ -195,7 +208,8 @@ std::vector<std::string> next_week(const BriefInput& in, const std::string& toda
   if (in.sources.school.ok) {
     int classes = 0;
     for (int i = 0; i < 5; ++i)
-      if (auto d = parse_ymd(date_add_days(monday, i)); d && !is_off_day(*d, in.sources.school)) ++classes;
+      if (auto d = parse_ymd(date_add_days(monday, i)); d && !is_off_day(*d, in.sources.school))
+        ++classes;
     line += fmt::format(" · 수업일 {}일", classes);
   }
   out.push_back(line);
@@ -207,7 +221,8 @@ std::vector<std::string> next_week(const BriefInput& in, const std::string& toda
   std::vector<Deadline> overlap;
   for (const Deadline& d : in.sources.pending.deadlines)
     if (d.start <= friday && d.due >= monday) overlap.push_back(d);
-  add_lines(out, brief_section("다음 주에 걸린 마감", deadline_lines(sorted_by_key(overlap, monday), today), kNone));
+  add_lines(out, brief_section("다음 주에 걸린 마감",
+                               deadline_lines(sorted_by_key(overlap, monday), today), kNone));
   std::vector<json> undated;
   for (const json& n : open_needs(in.board.get()))
     if (!is_text(n, "due")) undated.push_back(n);
@@ -232,7 +247,8 @@ BriefInput brief_input(const TodayView& view) {
   return in;
 }
 
-std::string write_brief(std::string_view kind, const BriefInput& input, const std::string& today, bool posted) {
+std::string write_brief(std::string_view kind, const BriefInput& input, const std::string& today,
+                        bool posted) {
   if (kind == "deadline") return assemble(deadline_check(input, today, posted));
   if (kind == "morning") return assemble(morning(input, today, posted));
   return assemble(next_week(input, today, posted));
@@ -248,11 +264,12 @@ std::string short_date_label(const std::string& date) {
   auto d = parse_ymd(date);
   if (!d) return date;
   static constexpr std::string_view kDays[] = {"일", "월", "화", "수", "목", "금", "토"};
-  return fmt::format("{}. {}.({})", static_cast<unsigned>(d->month()), static_cast<unsigned>(d->day()),
-                     kDays[weekday_index(*d)]);
+  return fmt::format("{}. {}.({})", static_cast<unsigned>(d->month()),
+                     static_cast<unsigned>(d->day()), kDays[weekday_index(*d)]);
 }
 
-std::vector<std::string> brief_section(const std::string& title, const std::vector<std::string>& items,
+std::vector<std::string> brief_section(const std::string& title,
+                                       const std::vector<std::string>& items,
                                        std::string_view empty) {
   std::vector<std::string> lines;
   lines.push_back(items.empty() ? "## " + title : fmt::format("## {} ({})", title, items.size()));
@@ -262,16 +279,20 @@ std::vector<std::string> brief_section(const std::string& title, const std::vect
   return lines;
 }
 
-std::vector<std::string> brief_semester_line(const BriefInput& in, const std::string& today, bool posted) {
+std::vector<std::string> brief_semester_line(const BriefInput& in, const std::string& today,
+                                             bool posted) {
   std::string semester = "학기 정보 없음(방학 중이거나 학사일정.md를 읽지 못함)";
   if (const auto& st = in.sources.status) {
-    semester = fmt::format("{} {}주차 · 남은 수업일 {}일", st->semester, st->week, st->schoolDaysLeft);
+    semester =
+        fmt::format("{} {}주차 · 남은 수업일 {}일", st->semester, st->week, st->schoolDaysLeft);
     if (const auto& v = st->nextVacation)
-      semester += fmt::format(" · {} D-{}", v->title.value_or(""), days_between_dates(today, v->start).value_or(0));
+      semester += fmt::format(" · {} D-{}", v->title.value_or(""),
+                              days_between_dates(today, v->start).value_or(0));
   }
   std::string calendars;
   const json& cal = in.sources.calendar.get();
-  bool kept_events = cal.is_object() && cal.contains("events") && cal["events"].is_array() && !cal["events"].empty();
+  bool kept_events = cal.is_object() && cal.contains("events") && cal["events"].is_array() &&
+                     !cal["events"].empty();
   if (in.google_count > 0 && in.ical_count > 0)
     calendars = fmt::format("구글 {}개 · iCal {}개 연결됨", in.google_count, in.ical_count);
   else if (in.google_count > 0)
@@ -303,12 +324,15 @@ DateMap day_entries(const BriefInput& in) {
   DateMap map;
   std::set<std::string> seen;
   for (const auto* events : {&in.google_events, &in.ical_events})
-    for (const school::Event& e : *events) add_event(map, seen, e.start, e.all_day, e.title, e.calendar);
+    for (const school::Event& e : *events)
+      add_event(map, seen, e.start, e.all_day, e.title, e.calendar);
   const json& cal = in.sources.calendar.get();
   if (cal.is_object() && cal.contains("events") && cal["events"].is_array())
     for (const json& e : cal["events"]) {
-      bool all_day = e.is_object() && e.contains("allDay") && e["allDay"].is_boolean() && e["allDay"].get<bool>();
-      add_event(map, seen, text_member(e, "start"), all_day, text_member(e, "title"), text_member(e, "calendar"));
+      bool all_day = e.is_object() && e.contains("allDay") && e["allDay"].is_boolean() &&
+                     e["allDay"].get<bool>();
+      add_event(map, seen, text_member(e, "start"), all_day, text_member(e, "title"),
+                text_member(e, "calendar"));
     }
   const SchoolDates& school = in.sources.school;
   for (const DatedTitle& e : school.events) map[e.date].push_back({"", e.title, "학사", "school"});
@@ -324,7 +348,8 @@ DateMap day_entries(const BriefInput& in) {
     if (!d.range) {
       map[d.due].push_back({"", d.title, label, "due"});
     } else if (span && *span < 4) {
-      for (long long i = 0; i <= *span; ++i) map[date_add_days(d.start, i)].push_back({"", d.title, label, "due"});
+      for (long long i = 0; i <= *span; ++i)
+        map[date_add_days(d.start, i)].push_back({"", d.title, label, "due"});
     } else {
       map[d.start].push_back({"", "시작: " + d.title, label, "due"});
       map[d.due].push_back({"", "끝: " + d.title, label, "due"});
@@ -332,10 +357,12 @@ DateMap day_entries(const BriefInput& in) {
   }
   for (const json& n : open_needs(in.board.get()))
     if (is_text(n, "due"))
-      map[text_member(n, "due")].push_back({"", text_member(n, "text"), text_member(n, "session"), "need"});
+      map[text_member(n, "due")].push_back(
+          {"", text_member(n, "text"), text_member(n, "session"), "need"});
   for (const json& t : board_list(in.board.get(), "todos"))
     if (is_open(t) && is_text(t, "date"))
-      map[text_member(t, "date")].push_back({text_member(t, "time"), text_member(t, "text"), "내 일정", "todo"});
+      map[text_member(t, "date")].push_back(
+          {text_member(t, "time"), text_member(t, "text"), "내 일정", "todo"});
   for (auto& [date, entries] : map)
     std::stable_sort(entries.begin(), entries.end(), [](const DayEntry& a, const DayEntry& b) {
       if (a.time != b.time) return a.time < b.time;
@@ -360,7 +387,8 @@ std::vector<std::string> day_lines(const DateMap& map, const std::string& date) 
 }
 
 std::string deadline_line(const Deadline& d, const std::string& today) {
-  std::string line = fmt::format("- {} {} {}", day_distance_label(today, key_date(d, today)), d.when, d.title);
+  std::string line =
+      fmt::format("- {} {} {}", day_distance_label(today, key_date(d, today)), d.when, d.title);
   if (!d.session.empty()) line += " · " + d.session;
   if (!d.state.empty()) line += " · " + d.state;
   return line;
@@ -368,7 +396,8 @@ std::string deadline_line(const Deadline& d, const std::string& today) {
 
 std::string need_line(const json& need, const std::string& today) {
   json id = need.is_object() && need.contains("id") ? need["id"] : json(nullptr);
-  std::string line = fmt::format("- #{} {} ({}", id.dump(), text_member(need, "text"), text_member(need, "session"));
+  std::string line = fmt::format("- #{} {} ({}", id.dump(), text_member(need, "text"),
+                                 text_member(need, "session"));
   if (is_text(need, "due")) line += " · " + day_distance_label(today, text_member(need, "due"));
   return line + ")";
 }

@@ -3,11 +3,10 @@
 // from the day view alone: nothing is read from disk and nothing changes.
 #include <cstddef>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "core/board/claude_sessions.h"
 #include "core/board/dated_sources.h"
@@ -54,11 +53,13 @@ std::string day_distance_label(const std::string& from, const std::string& to);
 // "3. 2.(월)"; a text that is not a date comes back unchanged.
 std::string short_date_label(const std::string& date);
 // The heading, the items or "- " and the empty text, and an empty line.
-std::vector<std::string> brief_section(const std::string& title, const std::vector<std::string>& items,
+std::vector<std::string> brief_section(const std::string& title,
+                                       const std::vector<std::string>& items,
                                        std::string_view empty);
 std::vector<std::string> brief_semester_line(const BriefInput& input, const std::string& today,
                                              bool posted = true);
-std::vector<nlohmann::ordered_json> todos_due_by(const nlohmann::ordered_json& board, const std::string& today);
+std::vector<nlohmann::ordered_json> todos_due_by(const nlohmann::ordered_json& board,
+                                                 const std::string& today);
 std::vector<nlohmann::ordered_json> open_needs(const nlohmann::ordered_json& board);
 std::string deadline_line(const Deadline& deadline, const std::string& today);
 std::string need_line(const nlohmann::ordered_json& need, const std::string& today);

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "core/board/board_file.h"
@@ -21,10 +22,12 @@ BriefInput fixture_input() {
   s.school.vacations = {{std::nullopt, "여름방학", "2026-07-21", "2026-08-16"}};
   s.school.holidays = {{"2026-03-10", "개교기념일(휴업)"}};
   s.school.events = {{"2026-03-09", "입학식"}, {"2026-03-16", "학부모 총회"}};
-  s.status = SchoolStatus{"1학기", 2, 88, DateRange{std::nullopt, "여름방학", "2026-07-21", "2026-08-16"}};
+  s.status =
+      SchoolStatus{"1학기", 2, 88, DateRange{std::nullopt, "여름방학", "2026-07-21", "2026-08-16"}};
   s.pending.ok = true;
   s.pending.deadlines = {
-      {"3. 9.(월) ~ 3. 11.(수)", "2026-03-09", "2026-03-11", true, "가정통신문 회수", "담임", "진행"},
+      {"3. 9.(월) ~ 3. 11.(수)", "2026-03-09", "2026-03-11", true, "가정통신문 회수", "담임",
+       "진행"},
       {"3. 12.(목)", "2026-03-12", "2026-03-12", false, "출결 마감", "", ""},
       {"3. 16.(월) ~ 3. 20.(금)", "2026-03-16", "2026-03-20", true, "상담 주간", "상담", ""},
       {"3. 5.(목)", "2026-03-05", "2026-03-05", false, "지난 마감", "", "끝남"},
@@ -74,10 +77,13 @@ TEST(BriefWriter, LayoutsMatchTheirFixtures) {
 TEST(BriefWriter, HeaderWithoutSchoolOrCalendars) {
   BriefInput in;
   in.sources.calendar = JsonValue(json::parse(R"({"ok":false,"events":[]})"));
-  EXPECT_EQ(write_brief("morning", in, "2026-03-09").substr(0, 200).find("- 수업일: 학기 정보 없음(방학 중이거나 학사일정.md를 읽지 못함)\n"
-                                                                        "- 구글 캘린더: 연결 안 됨\n\n## 오늘 3. 9.(월)\n- 일정 없음\n"),
+  EXPECT_EQ(write_brief("morning", in, "2026-03-09")
+                .substr(0, 200)
+                .find("- 수업일: 학기 정보 없음(방학 중이거나 학사일정.md를 읽지 못함)\n"
+                      "- 구글 캘린더: 연결 안 됨\n\n## 오늘 3. 9.(월)\n- 일정 없음\n"),
             0u);
-  EXPECT_EQ(brief_semester_line(in, "2026-03-09", false)[1], "- 구글 캘린더: 연결 안 됨 → 캘린더 커넥터로 따로 확인");
+  EXPECT_EQ(brief_semester_line(in, "2026-03-09", false)[1],
+            "- 구글 캘린더: 연결 안 됨 → 캘린더 커넥터로 따로 확인");
   in.ical_count = 2;
   EXPECT_EQ(brief_semester_line(in, "2026-03-09")[1], "- 구글 캘린더: iCal 2개 연결됨");
   in.ical_count = 0;
@@ -85,7 +91,8 @@ TEST(BriefWriter, HeaderWithoutSchoolOrCalendars) {
   EXPECT_EQ(brief_semester_line(in, "2026-03-09")[1], "- 구글 캘린더: 구글 1개 연결됨");
   in.google_count = 0;
   in.sources.calendar = JsonValue(json::parse(R"({"events":[{}]})"));
-  EXPECT_EQ(brief_semester_line(in, "2026-03-09")[1], "- 구글 캘린더: 커넥터로 받아 둔 일정(calendar.json)");
+  EXPECT_EQ(brief_semester_line(in, "2026-03-09")[1],
+            "- 구글 캘린더: 커넥터로 받아 둔 일정(calendar.json)");
 }
 
 TEST(BriefWriter, SmallHelpers) {
@@ -96,9 +103,11 @@ TEST(BriefWriter, SmallHelpers) {
   EXPECT_EQ(short_date_label("2026-03-02"), "3. 2.(월)");
   EXPECT_EQ(short_date_label("2027-02-30"), "2027-02-30");
   EXPECT_THAT(brief_section("제목", {}, "없음"), ::testing::ElementsAre("## 제목", "- 없음", ""));
-  EXPECT_THAT(brief_section("제목", {"a", "b", "c"}, "없음"), ::testing::ElementsAre("## 제목 (3)", "a", "b", "c", ""));
-  EXPECT_EQ(need_line(json::parse(R"({"text":"t","session":"s","due":"2026-03-10"})"), "2026-03-09"),
-            "- #null t (s · D-1)");
+  EXPECT_THAT(brief_section("제목", {"a", "b", "c"}, "없음"),
+              ::testing::ElementsAre("## 제목 (3)", "a", "b", "c", ""));
+  EXPECT_EQ(
+      need_line(json::parse(R"({"text":"t","session":"s","due":"2026-03-10"})"), "2026-03-09"),
+      "- #null t (s · D-1)");
 }
 
 TEST(BriefWriter, MergedCalendarOrder) {
@@ -110,12 +119,18 @@ TEST(BriefWriter, MergedCalendarOrder) {
     c.source = std::move(source);
     return c;
   };
-  EXPECT_TRUE(calendar_item_before(item("2026-03-01", "09:00", "ical"), item("2026-03-02", std::nullopt, "school")));
-  EXPECT_TRUE(calendar_item_before(item("2026-03-02", std::nullopt, "ical"), item("2026-03-02", "08:00", "school")));
-  EXPECT_TRUE(calendar_item_before(item("2026-03-02", "08:00", "ical"), item("2026-03-02", "09:00", "school")));
-  EXPECT_TRUE(calendar_item_before(item("2026-03-02", "08:00", "school"), item("2026-03-02", "08:00", "mine")));
-  EXPECT_TRUE(calendar_item_before(item("2026-03-02", "08:00", "google"), item("2026-03-02", "08:00", "other")));
-  EXPECT_FALSE(calendar_item_before(item("2026-03-02", "08:00", "mine"), item("2026-03-02", "08:00", "mine")));
+  EXPECT_TRUE(calendar_item_before(item("2026-03-01", "09:00", "ical"),
+                                   item("2026-03-02", std::nullopt, "school")));
+  EXPECT_TRUE(calendar_item_before(item("2026-03-02", std::nullopt, "ical"),
+                                   item("2026-03-02", "08:00", "school")));
+  EXPECT_TRUE(calendar_item_before(item("2026-03-02", "08:00", "ical"),
+                                   item("2026-03-02", "09:00", "school")));
+  EXPECT_TRUE(calendar_item_before(item("2026-03-02", "08:00", "school"),
+                                   item("2026-03-02", "08:00", "mine")));
+  EXPECT_TRUE(calendar_item_before(item("2026-03-02", "08:00", "google"),
+                                   item("2026-03-02", "08:00", "other")));
+  EXPECT_FALSE(calendar_item_before(item("2026-03-02", "08:00", "mine"),
+                                    item("2026-03-02", "08:00", "mine")));
 }
 
 }  // namespace

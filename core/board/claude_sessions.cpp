@@ -4,11 +4,10 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <system_error>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "core/workspace/ascii_text.h"
 #include "core/workspace/file_replace.h"
@@ -44,7 +43,9 @@ std::map<std::string, CachedHead>& head_cache() {
   return cache;
 }
 
-bool name_test(std::string_view name) { return workspace::ascii_lower(name).starts_with("claude_"); }
+bool name_test(std::string_view name) {
+  return workspace::ascii_lower(name).starts_with("claude_");
+}
 
 bool holds_sessions(const fs::path& root) {
   std::error_code ec;
@@ -98,9 +99,10 @@ bool take(const json& doc, const char* key, std::optional<T>& out) {
 // twice makes the whole file unreadable. No byte-order mark is skipped.
 std::optional<Head> parse_head(const std::string& bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-  static const std::set<std::string_view> kMembers{"sessionId", "title", "cwd", "model", "createdAt",
-                                                    "lastActivityAt", "isArchived", "completedTurns",
-                                                    "scheduledTaskId", "taskId"};
+  static const std::set<std::string_view> kMembers{
+      "sessionId",       "title",          "cwd",        "model",
+      "createdAt",       "lastActivityAt", "isArchived", "completedTurns",
+      "scheduledTaskId", "taskId"};
   std::set<std::string> seen;
   bool twice = false;
   json doc = json::parse(
@@ -115,11 +117,11 @@ std::optional<Head> parse_head(const std::string& bytes) {
       false);
   if (doc.is_discarded() || !doc.is_object() || twice) return std::nullopt;
   Head h;
-  if (!take(doc, "sessionId", h.sessionId) || !take(doc, "title", h.title) || !take(doc, "cwd", h.cwd) ||
-      !take(doc, "model", h.model) || !take(doc, "createdAt", h.createdAt) ||
-      !take(doc, "lastActivityAt", h.lastActivityAt) || !take(doc, "isArchived", h.isArchived) ||
-      !take(doc, "completedTurns", h.completedTurns) || !take(doc, "scheduledTaskId", h.scheduledTaskId) ||
-      !take(doc, "taskId", h.taskId))
+  if (!take(doc, "sessionId", h.sessionId) || !take(doc, "title", h.title) ||
+      !take(doc, "cwd", h.cwd) || !take(doc, "model", h.model) ||
+      !take(doc, "createdAt", h.createdAt) || !take(doc, "lastActivityAt", h.lastActivityAt) ||
+      !take(doc, "isArchived", h.isArchived) || !take(doc, "completedTurns", h.completedTurns) ||
+      !take(doc, "scheduledTaskId", h.scheduledTaskId) || !take(doc, "taskId", h.taskId))
     return std::nullopt;
   return h;
 }
@@ -169,7 +171,8 @@ double activity_key(const ClaudeSession& s) {
   return v.is_number() ? v.get<double>() : 0.0;
 }
 
-const json* first_member(const json& doc, std::initializer_list<const char*> keys, bool (json::*is)() const) {
+const json* first_member(const json& doc, std::initializer_list<const char*> keys,
+                         bool (json::*is)() const) {
   for (const char* k : keys) {
     auto it = doc.find(k);
     if (it != doc.end() && ((*it).*is)()) return &*it;
@@ -183,8 +186,10 @@ std::string first_text(const json& doc, std::initializer_list<const char*> keys)
 }
 
 std::string schedule_text(const json& task) {
-  if (auto it = task.find("schedule"); it != task.end() && it->is_string()) return it->get<std::string>();
-  if (auto it = task.find("humanSchedule"); it != task.end() && it->is_string()) return it->get<std::string>();
+  if (auto it = task.find("schedule"); it != task.end() && it->is_string())
+    return it->get<std::string>();
+  if (auto it = task.find("humanSchedule"); it != task.end() && it->is_string())
+    return it->get<std::string>();
   if (const json* cron = first_member(task, {"cronExpression", "cron"}, &json::is_string)) {
     // Only the first of the two that is text counts.
     std::string text = cron->get<std::string>();
@@ -193,7 +198,8 @@ std::string schedule_text(const json& task) {
       if (!described.empty()) return described;
     }
   }
-  if (auto it = task.find("fireAt"); it != task.end() && it->is_string()) return "한 번 " + it->get<std::string>();
+  if (auto it = task.find("fireAt"); it != task.end() && it->is_string())
+    return "한 번 " + it->get<std::string>();
   return "";
 }
 
@@ -235,7 +241,9 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
   }
 }
 
-std::string pad2(std::string_view s) { return std::string(s.size() < 2 ? 2 - s.size() : 0, '0') + std::string(s); }
+std::string pad2(std::string_view s) {
+  return std::string(s.size() < 2 ? 2 - s.size() : 0, '0') + std::string(s);
+}
 
 }  // namespace
 
@@ -247,7 +255,8 @@ std::vector<fs::path> claude_roots(const workspace::KnownDirs& dirs) {
   candidates.push_back(dirs.roaming / "Claude");
   const fs::path packages = dirs.local / "Packages";
   for (const std::string& name : subfolder_names(packages))
-    if (name_test(name)) candidates.push_back(packages / name / "LocalCache" / "Roaming" / "Claude");
+    if (name_test(name))
+      candidates.push_back(packages / name / "LocalCache" / "Roaming" / "Claude");
   std::vector<fs::path> roots;
   for (fs::path& c : candidates)
     if (holds_sessions(c)) roots.push_back(std::move(c));
@@ -270,7 +279,8 @@ std::vector<ClaudeSession> collect_claude_sessions(const std::vector<fs::path>& 
   std::set<std::string> seen;
   for (const fs::path& folder : session_folders(roots, kCodeSessions)) {
     std::set<std::string> waiting;
-    for (const std::string& name : entry_names(folder / "waiting-input")) waiting.insert(waiting_id(name));
+    for (const std::string& name : entry_names(folder / "waiting-input"))
+      waiting.insert(waiting_id(name));
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = workspace::utf8_lossy(it->path().filename().string());
@@ -287,18 +297,22 @@ std::vector<ClaudeSession> collect_claude_sessions(const std::vector<fs::path>& 
     }
   }
   std::stable_sort(sessions.begin(), sessions.end(),
-                   [](const ClaudeSession& a, const ClaudeSession& b) { return activity_key(a) > activity_key(b); });
+                   [](const ClaudeSession& a, const ClaudeSession& b) {
+                     return activity_key(a) > activity_key(b);
+                   });
   return sessions;
 }
 
 std::vector<Routine> collect_routines(const std::vector<fs::path>& roots) {
   std::vector<Routine> routines;
   std::set<std::string> seen;
-  const std::pair<std::string_view, std::string_view> kinds[] = {{kCodeSessions, "Code"}, {kCoworkSessions, "Cowork"}};
+  const std::pair<std::string_view, std::string_view> kinds[] = {{kCodeSessions, "Code"},
+                                                                 {kCoworkSessions, "Cowork"}};
   for (const auto& [kind, where] : kinds) {
     for (const fs::path& folder : session_folders(roots, kind)) {
       std::string bytes;
-      if (!workspace::read_whole_file(folder / "scheduled-tasks.json", bytes) || !workspace::is_valid_utf8(bytes))
+      if (!workspace::read_whole_file(folder / "scheduled-tasks.json", bytes) ||
+          !workspace::is_valid_utf8(bytes))
         continue;
       json doc = json::parse(bytes, nullptr, false);
       if (doc.is_discarded() || !doc.is_object()) continue;
@@ -323,7 +337,8 @@ std::string describe_cron(std::string_view cron) {
     if (pos > start) fields.push_back(cron.substr(start, pos - start));
   }
   const std::string unchanged(cron);
-  if (fields.size() != 5 || !all_digits(fields[0]) || !all_digits(fields[1], true) || fields[3] != "*")
+  if (fields.size() != 5 || !all_digits(fields[0]) || !all_digits(fields[1], true) ||
+      fields[3] != "*")
     return unchanged;
   std::string times;
   for (std::string_view hour : split(fields[1], ',')) {

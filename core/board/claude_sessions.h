@@ -4,12 +4,11 @@
 // Parsed session files are kept per process, keyed by path and last-write time.
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "core/board/folder_names.h"
 #include "core/board/json_value.h"

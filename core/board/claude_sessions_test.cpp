@@ -1,9 +1,9 @@
 #include "core/board/claude_sessions.h"
 
-#include <chrono>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "testsupport/temp_home.h"
@@ -12,8 +12,8 @@ namespace vellumar::board {
 namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
-using testing::write_file;
 using ::testing::ElementsAre;
+using testing::write_file;
 
 class ClaudeSessionsTest : public testing::TempHomeTest {
  protected:
@@ -28,13 +28,15 @@ class ClaudeSessionsTest : public testing::TempHomeTest {
     fs::create_directories(f);
     return f;
   }
-  void session(const fs::path& file, const std::string& body, std::chrono::seconds age = std::chrono::seconds(0)) {
+  void session(const fs::path& file, const std::string& body,
+               std::chrono::seconds age = std::chrono::seconds(0)) {
     write_file(file, body);
     fs::last_write_time(file, fs::file_time_type::clock::now() - age);
   }
   std::vector<json> sessions() {
     std::vector<json> out;
-    for (const auto& s : collect_claude_sessions(claude_roots(dirs_))) out.push_back(claude_session_to_json(s));
+    for (const auto& s : collect_claude_sessions(claude_roots(dirs_)))
+      out.push_back(claude_session_to_json(s));
     return out;
   }
   std::vector<json> routines() {
@@ -63,18 +65,22 @@ TEST_F(ClaudeSessionsTest, RootsInTheirOrder) {
   code_folder(store_);
   fs::path package = local() / "Packages" / "CLAUDE_pkg" / "LocalCache" / "Roaming" / "Claude";
   code_folder(package);
-  fs::create_directories(local() / "Packages" / "Claude_empty" / "LocalCache" / "Roaming" / "Claude");
+  fs::create_directories(local() / "Packages" / "Claude_empty" / "LocalCache" / "Roaming" /
+                         "Claude");
   EXPECT_THAT(claude_roots(dirs_), ElementsAre(store_, roaming_, package));
 }
 
 TEST_F(ClaudeSessionsTest, SessionsFromTheirFiles) {
   fs::path a = code_folder(store_);
   fs::path b = code_folder(roaming_, "u2", "o2");
-  session(a / "local_1.json",
-          R"({"sessionId":"1234","title":"","cwd":"C:\\w","model":"m","createdAt":"어제","lastActivityAt":200,)"
-          R"("isArchived":true,"completedTurns":3,"scheduledTaskId":"t1","taskId":"t2","extra":[1]})");
-  session(a / "local_2.json", R"({"sessionId":"text-date","title":"글 날짜","lastActivityAt":"2026-01-01"})");
-  session(a / "local_3.json", R"({"sessionId":"by-file","taskId":"t9"})", std::chrono::seconds(100));
+  session(
+      a / "local_1.json",
+      R"({"sessionId":"1234","title":"","cwd":"C:\\w","model":"m","createdAt":"어제","lastActivityAt":200,)"
+      R"("isArchived":true,"completedTurns":3,"scheduledTaskId":"t1","taskId":"t2","extra":[1]})");
+  session(a / "local_2.json",
+          R"({"sessionId":"text-date","title":"글 날짜","lastActivityAt":"2026-01-01"})");
+  session(a / "local_3.json", R"({"sessionId":"by-file","taskId":"t9"})",
+          std::chrono::seconds(100));
   session(a / "other.json", R"({"sessionId":"not-a-session-file"})");
   session(b / "local_9.json", R"({"sessionId":"1234","title":"두 번째 것"})");
   session(b / "local_8.json", R"({"sessionId":"elsewhere","lastActivityAt":100.5})");
@@ -93,9 +99,10 @@ TEST_F(ClaudeSessionsTest, SessionsFromTheirFiles) {
   auto list = sessions();
   // Numeric activity first (file times are far above 200), text dates last.
   EXPECT_THAT(ids(list), ElementsAre("by-file", "1234", "elsewhere", "text-date"));
-  EXPECT_EQ(list[1].dump(),
-            R"j({"id":"1234","title":"(제목 없음)","cwd":"C:\\w","model":"m","createdAt":"어제","lastActivityAt":200,)j"
-            R"j("archived":true,"turns":3,"fromTask":"t1","waiting":true})j");
+  EXPECT_EQ(
+      list[1].dump(),
+      R"j({"id":"1234","title":"(제목 없음)","cwd":"C:\\w","model":"m","createdAt":"어제","lastActivityAt":200,)j"
+      R"j("archived":true,"turns":3,"fromTask":"t1","waiting":true})j");
   json by_file = list[0];
   EXPECT_EQ(by_file["fromTask"], "t9");
   EXPECT_EQ(by_file["waiting"], false);  // its marker is in another session folder
@@ -103,7 +110,8 @@ TEST_F(ClaudeSessionsTest, SessionsFromTheirFiles) {
   ASSERT_TRUE(by_file["lastActivityAt"].is_number_float());
   double expected = static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                             std::chrono::system_clock::now().time_since_epoch())
-                                            .count()) - 100000.0;
+                                            .count()) -
+                    100000.0;
   EXPECT_NEAR(by_file["lastActivityAt"].get<double>(), expected, 5000.0);
   EXPECT_TRUE(by_file.dump().find(".0,") != std::string::npos) << by_file.dump();
   EXPECT_EQ(list[2]["waiting"], true);
@@ -142,25 +150,31 @@ TEST_F(ClaudeSessionsTest, RoutinesOfBothSides) {
     7, "x",
     {"taskId":"","cron":"*/10 * * * *"}
   ]})");
-  write_file(code2 / "scheduled-tasks.json", R"({"scheduledTasks":[{"taskId":"a","title":"두 번째 a"}]})");
-  write_file(cowork / "scheduled-tasks.json", R"({"scheduledTasks":[{"taskId":"a","cron":"0 9,14 * * 1,3,5"}]})");
+  write_file(code2 / "scheduled-tasks.json",
+             R"({"scheduledTasks":[{"taskId":"a","title":"두 번째 a"}]})");
+  write_file(cowork / "scheduled-tasks.json",
+             R"({"scheduledTasks":[{"taskId":"a","cron":"0 9,14 * * 1,3,5"}]})");
 
   EXPECT_TRUE(sessions().empty());  // Cowork sessions are not listed
   auto list = routines();
   ASSERT_EQ(list.size(), 7u);
-  EXPECT_EQ(list[0].dump(),
-            R"({"id":"a","where":"Code","title":"아침 정리","schedule":"평일 08:30","enabled":true,"lastRunAt":1,"nextRunAt":null})");
-  EXPECT_EQ(list[1].dump(),
-            R"({"id":"b","where":"Code","title":"이름","schedule":"","enabled":false,"lastRunAt":null,"nextRunAt":null})");
+  EXPECT_EQ(
+      list[0].dump(),
+      R"({"id":"a","where":"Code","title":"아침 정리","schedule":"평일 08:30","enabled":true,"lastRunAt":1,"nextRunAt":null})");
+  EXPECT_EQ(
+      list[1].dump(),
+      R"({"id":"b","where":"Code","title":"이름","schedule":"","enabled":false,"lastRunAt":null,"nextRunAt":null})");
   EXPECT_EQ(list[2]["id"], "c");
   EXPECT_EQ(list[2]["title"], "c");
   EXPECT_EQ(list[2]["schedule"], "가끔");
   EXPECT_EQ(list[3]["schedule"], "한 번 2025-03-02T09:00");  // an empty cron text falls through
   EXPECT_EQ(list[4]["title"], "e");
-  EXPECT_EQ(list[5].dump(),
-            R"({"id":"","where":"Code","title":"","schedule":"","enabled":true,"lastRunAt":null,"nextRunAt":null})");
-  EXPECT_EQ(list[6].dump(),
-            R"({"id":"a","where":"Cowork","title":"a","schedule":"월·수·금 09:00·14:00","enabled":true,"lastRunAt":null,"nextRunAt":null})");
+  EXPECT_EQ(
+      list[5].dump(),
+      R"({"id":"","where":"Code","title":"","schedule":"","enabled":true,"lastRunAt":null,"nextRunAt":null})");
+  EXPECT_EQ(
+      list[6].dump(),
+      R"({"id":"a","where":"Cowork","title":"a","schedule":"월·수·금 09:00·14:00","enabled":true,"lastRunAt":null,"nextRunAt":null})");
 }
 
 TEST(DescribeCron, KoreanWordsOrTheTextUnchanged) {

@@ -20,8 +20,10 @@ int number(std::string_view s) {
 
 std::optional<year_month_day> parse_ymd(std::string_view t) {
   if (t.size() != 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
-  if (!digits(t.substr(0, 4)) || !digits(t.substr(5, 2)) || !digits(t.substr(8, 2))) return std::nullopt;
-  year_month_day d{year{number(t.substr(0, 4))}, month{static_cast<unsigned>(number(t.substr(5, 2)))},
+  if (!digits(t.substr(0, 4)) || !digits(t.substr(5, 2)) || !digits(t.substr(8, 2)))
+    return std::nullopt;
+  year_month_day d{year{number(t.substr(0, 4))},
+                   month{static_cast<unsigned>(number(t.substr(5, 2)))},
                    day{static_cast<unsigned>(number(t.substr(8, 2)))}};
   if (!d.ok()) return std::nullopt;
   return d;

@@ -1,9 +1,8 @@
 #include "core/board/dated_sources.h"
 
 #include <algorithm>
-#include <system_error>
-
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "core/board/date_text.h"
 #include "core/board/folder_names.h"
@@ -25,7 +24,9 @@ const std::string& cell(const std::vector<std::string>& row, std::size_t i) {
   return i < row.size() ? row[i] : kEmpty;
 }
 
-bool contains(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view what) {
+  return text.find(what) != std::string_view::npos;
+}
 
 SchoolDates read_school_calendar(const fs::path& file, year_month_day today) {
   SchoolDates school;
@@ -41,7 +42,8 @@ SchoolDates read_school_calendar(const fs::path& file, year_month_day today) {
         case '1': {
           auto dates = extract_dates(cell(row, 1), today);
           if (contains(cell(row, 0), "학기") && dates.size() >= 2)
-            school.semesters.push_back({clean_cell(cell(row, 0)), std::nullopt, dates[0], dates[1]});
+            school.semesters.push_back(
+                {clean_cell(cell(row, 0)), std::nullopt, dates[0], dates[1]});
           break;
         }
         case '2': {
@@ -50,7 +52,8 @@ SchoolDates read_school_calendar(const fs::path& file, year_month_day today) {
           if (dates.size() == 1)
             school.holidays.push_back({dates[0], clean_cell(cell(row, 0))});
           else if (dates.size() >= 2)
-            school.vacations.push_back({std::nullopt, clean_cell(cell(row, 0)), dates[0], dates[1]});
+            school.vacations.push_back(
+                {std::nullopt, clean_cell(cell(row, 0)), dates[0], dates[1]});
           break;
         }
         case '3':
@@ -86,7 +89,8 @@ std::optional<SchoolStatus> semester_status(const SchoolDates& school, year_mont
   for (sys_days d = sys_days{today}; d <= sys_days{*end}; d += days{1})
     status.schoolDaysLeft += is_off_day(year_month_day{d}, school) ? 0 : 1;
   for (const DateRange& v : school.vacations)
-    if (v.start > t && (!status.nextVacation || v.start < status.nextVacation->start)) status.nextVacation = v;
+    if (v.start > t && (!status.nextVacation || v.start < status.nextVacation->start))
+      status.nextVacation = v;
   return status;
 }
 
@@ -110,13 +114,16 @@ Pending read_materials(const fs::path& file, year_month_day today) {
         auto dates = extract_dates(when, today);
         if (dates.empty()) continue;
         bool range = contains(when, "~");
-        pending.deadlines.push_back({clean_cell(when), dates.front(), range ? dates.back() : dates.front(), range,
-                                     clean_cell(cell(row, 1)), clean_cell(cell(row, 2)), clean_cell(cell(row, 3))});
+        pending.deadlines.push_back(
+            {clean_cell(when), dates.front(), range ? dates.back() : dates.front(), range,
+             clean_cell(cell(row, 1)), clean_cell(cell(row, 2)), clean_cell(cell(row, 3))});
       }
       continue;
     }
-    std::string key(workspace::trim_unicode(std::string_view(section.heading).substr(section.heading.find('.') + 1)));
-    std::int64_t count = std::count_if(section.lines.begin(), section.lines.end(), starts_with_bullet);
+    std::string key(workspace::trim_unicode(
+        std::string_view(section.heading).substr(section.heading.find('.') + 1)));
+    std::int64_t count =
+        std::count_if(section.lines.begin(), section.lines.end(), starts_with_bullet);
     auto existing = std::find_if(pending.counts.begin(), pending.counts.end(),
                                  [&](const auto& member) { return member.first == key; });
     if (existing != pending.counts.end())
@@ -174,15 +181,17 @@ Records read_production_log(const fs::path& file) {
   records.ok = true;
   bool header = true;
   for (const auto& row : csv_records(*text)) {
-    bool blank = std::all_of(row.begin(), row.end(),
-                             [](const std::string& f) { return workspace::trim_unicode(f).empty(); });
+    bool blank = std::all_of(row.begin(), row.end(), [](const std::string& f) {
+      return workspace::trim_unicode(f).empty();
+    });
     if (blank) continue;
     if (header) {
       header = false;
       continue;
     }
-    records.rows.push_back({clean_cell(cell(row, 0)), session_alias(cell(row, 1)), clean_cell(cell(row, 2)),
-                            clean_cell(cell(row, 3)), clean_cell(cell(row, 4))});
+    records.rows.push_back({clean_cell(cell(row, 0)), session_alias(cell(row, 1)),
+                            clean_cell(cell(row, 2)), clean_cell(cell(row, 3)),
+                            clean_cell(cell(row, 4))});
   }
   return records;
 }
@@ -233,8 +242,12 @@ json list_to_json(const std::vector<T>& items, F to_json) {
 SourcePaths source_paths(const fs::path& drive) {
   const fs::path session = drive / std::string(workspace::kSessionFolder);
   const fs::path common = session / std::string(workspace::kCommonFolder);
-  return {drive, session, drive / "00 프로젝트 세션", common / "학교 현황 DB" / "04 학사일정.md",
-          common / "받을 자료 모음.md", common / "문서 생산 기록.csv"};
+  return {drive,
+          session,
+          drive / "00 프로젝트 세션",
+          common / "학교 현황 DB" / "04 학사일정.md",
+          common / "받을 자료 모음.md",
+          common / "문서 생산 기록.csv"};
 }
 
 bool is_off_day(year_month_day date, const SchoolDates& school) {
@@ -289,7 +302,8 @@ json sources_to_json(const Sources& s) {
     status = json{{"semester", s.status->semester},
                   {"week", s.status->week},
                   {"schoolDaysLeft", s.status->schoolDaysLeft},
-                  {"nextVacation", s.status->nextVacation ? date_range_to_json(*s.status->nextVacation) : json()}};
+                  {"nextVacation",
+                   s.status->nextVacation ? date_range_to_json(*s.status->nextVacation) : json()}};
   json counts = json::object();
   for (const auto& [key, value] : s.pending.counts) counts[key] = value;
   json pending{{"ok", s.pending.ok},
@@ -305,8 +319,11 @@ json sources_to_json(const Sources& s) {
   json records{{"ok", s.records.ok},
                {"source", s.records.source},
                {"rows", list_to_json(s.records.rows, [](const RecordRow& r) {
-                  return json{{"date", r.date}, {"session", r.session}, {"doc", r.doc},
-                              {"where", r.where}, {"memo", r.memo}};
+                  return json{{"date", r.date},
+                              {"session", r.session},
+                              {"doc", r.doc},
+                              {"where", r.where},
+                              {"memo", r.memo}};
                 })}};
   json sessions = list_to_json(s.sessions, [](const SessionFolder& f) {
     json j{{"name", f.name}};
@@ -314,8 +331,12 @@ json sources_to_json(const Sources& s) {
     j["group"] = f.group;
     return j;
   });
-  return json{{"today", s.today},          {"school", std::move(school)},   {"status", std::move(status)},
-              {"pending", std::move(pending)}, {"records", std::move(records)}, {"sessions", std::move(sessions)},
+  return json{{"today", s.today},
+              {"school", std::move(school)},
+              {"status", std::move(status)},
+              {"pending", std::move(pending)},
+              {"records", std::move(records)},
+              {"sessions", std::move(sessions)},
               {"calendar", s.calendar.get()}};
 }
 

@@ -5,12 +5,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "core/board/json_value.h"
 
@@ -19,11 +18,11 @@ namespace vellumar::board {
 // The six places under the teacher's "My Drive" folder.
 struct SourcePaths {
   std::filesystem::path drive;
-  std::filesystem::path session_dir;    // "00 업무 세션"
-  std::filesystem::path project_dir;    // "00 프로젝트 세션"
-  std::filesystem::path calendar_file;  // .../공통/학교 현황 DB/04 학사일정.md
-  std::filesystem::path materials_file; // .../공통/받을 자료 모음.md
-  std::filesystem::path records_file;   // .../공통/문서 생산 기록.csv
+  std::filesystem::path session_dir;     // "00 업무 세션"
+  std::filesystem::path project_dir;     // "00 프로젝트 세션"
+  std::filesystem::path calendar_file;   // .../공통/학교 현황 DB/04 학사일정.md
+  std::filesystem::path materials_file;  // .../공통/받을 자료 모음.md
+  std::filesystem::path records_file;    // .../공통/문서 생산 기록.csv
 };
 SourcePaths source_paths(const std::filesystem::path& drive);
 

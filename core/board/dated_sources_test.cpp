@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "core/board/md_sections.h"
@@ -41,7 +42,8 @@ TEST_F(DatedSourcesTest, SchoolCalendar) {
   EXPECT_EQ(school["holidays"].dump(),
             R"([{"date":"2026-05-04","title":"재량휴업일"},{"date":"2026-06-01","title":"선거일"},)"
             R"({"date":"2026-06-03","title":"선거일"},{"date":"2026-05-05","title":"어린이날"},)"
-            R"({"date":"2026-09-09","title":"깊은 제목은 그냥 줄"}])");  // a deeper heading is an ordinary line
+            R"({"date":"2026-09-09","title":"깊은 제목은 그냥 줄"}])");  // a deeper heading is an
+                                                                         // ordinary line
   EXPECT_EQ(school["events"].dump(), R"([{"date":"2026-03-02","title":"입학식"}])");
   EXPECT_EQ(s["status"].dump(),
             R"({"semester":"1학기","week":1,"schoolDaysLeft":92,)"
@@ -55,8 +57,8 @@ TEST_F(DatedSourcesTest, SemesterStatusAcrossTheWeek) {
     json left;
   };
   const Case cases[] = {
-      {2026y / March / 8d, 2, 92},     // Sunday: the second week begins
-      {2026y / July / 20d, 21, 1},     // the last day, a Monday
+      {2026y / March / 8d, 2, 92},             // Sunday: the second week begins
+      {2026y / July / 20d, 21, 1},             // the last day, a Monday
       {2026y / July / 21d, nullptr, nullptr},  // in the vacation: no semester
   };
   for (const Case& c : cases) {
@@ -76,30 +78,35 @@ TEST_F(DatedSourcesTest, SemesterStatusAcrossTheWeek) {
 
 TEST_F(DatedSourcesTest, MaterialsAndProductionLog) {
   json s = collect(2026y / March / 2d);
-  EXPECT_EQ(s["pending"]["deadlines"].dump(),
-            R"j([{"when":"3. 9.(월) ~ 3. 13.(금)","start":"2026-03-09","due":"2026-03-13","range":true,)j"
-            R"j("title":"가정통신문 회수","session":"01 MCP","state":"진행"},)j"
-            R"j({"when":"3. 9.(월)·11.(수)","start":"2026-03-09","due":"2026-03-09","range":false,)j"
-            R"j("title":"상담 주간","session":"상담","state":""}])j");
+  EXPECT_EQ(
+      s["pending"]["deadlines"].dump(),
+      R"j([{"when":"3. 9.(월) ~ 3. 13.(금)","start":"2026-03-09","due":"2026-03-13","range":true,)j"
+      R"j("title":"가정통신문 회수","session":"01 MCP","state":"진행"},)j"
+      R"j({"when":"3. 9.(월)·11.(수)","start":"2026-03-09","due":"2026-03-09","range":false,)j"
+      R"j("title":"상담 주간","session":"상담","state":""}])j");
   EXPECT_EQ(s["pending"]["counts"].dump(), R"({"받을 자료":3,"보낼 자료":1})");
-  EXPECT_EQ(s["records"]["rows"].dump(),
-            R"([{"date":"2026-03-03","session":"드라이브 DB 매니저","doc":"가정통신문, \"3월\"","where":"드라이브","memo":""},)"
-            R"({"date":"2026-03-04","session":"상담","doc":"여러\n줄","where":"","memo":"끝"}])");
+  EXPECT_EQ(
+      s["records"]["rows"].dump(),
+      R"([{"date":"2026-03-03","session":"드라이브 DB 매니저","doc":"가정통신문, \"3월\"","where":"드라이브","memo":""},)"
+      R"({"date":"2026-03-04","session":"상담","doc":"여러\n줄","where":"","memo":"끝"}])");
   EXPECT_EQ(s["records"]["ok"], true);
 }
 
 TEST_F(DatedSourcesTest, SessionFoldersAndCalendar) {
   const auto paths = source_paths(drive_);
-  for (const char* name : {"02 담임", ".숨김", "01 정보"}) fs::create_directories(paths.session_dir / name);
-  for (const char* name : {"01 MCP", "03 학생 상담", "자유", "7일"}) fs::create_directories(paths.project_dir / name);
+  for (const char* name : {"02 담임", ".숨김", "01 정보"})
+    fs::create_directories(paths.session_dir / name);
+  for (const char* name : {"01 MCP", "03 학생 상담", "자유", "7일"})
+    fs::create_directories(paths.project_dir / name);
   write_file(paths.session_dir / "파일.txt", "x");
   fs::create_directory_symlink(paths.project_dir / "자유", paths.project_dir / "링크");
   json s = collect(2026y / March / 2d);
-  EXPECT_EQ(s["sessions"].dump(),
-            R"([{"name":"01 정보","group":"업무"},{"name":"02 담임","group":"업무"},)"
-            R"({"name":"드라이브 DB 매니저","folder":"01 MCP","group":"프로젝트"},)"
-            R"({"name":"학생 상담","folder":"03 학생 상담","group":"프로젝트"},)"
-            R"({"name":"7일","folder":"7일","group":"프로젝트"},{"name":"자유","folder":"자유","group":"프로젝트"}])");
+  EXPECT_EQ(
+      s["sessions"].dump(),
+      R"([{"name":"01 정보","group":"업무"},{"name":"02 담임","group":"업무"},)"
+      R"({"name":"드라이브 DB 매니저","folder":"01 MCP","group":"프로젝트"},)"
+      R"({"name":"학생 상담","folder":"03 학생 상담","group":"프로젝트"},)"
+      R"({"name":"7일","folder":"7일","group":"프로젝트"},{"name":"자유","folder":"자유","group":"프로젝트"}])");
 
   struct Case {
     std::optional<std::string> file;
@@ -108,7 +115,8 @@ TEST_F(DatedSourcesTest, SessionFoldersAndCalendar) {
   const Case cases[] = {
       {std::nullopt, R"({"ok":false,"events":[]})"},
       {"[1]", R"({"ok":false,"error":"calendar.json 을 읽지 못함","events":[]})"},
-      {R"({"events":[{"start":"2026-03-02"}],"ok":false,"x":1})", R"({"events":[{"start":"2026-03-02"}],"ok":true,"x":1})"},
+      {R"({"events":[{"start":"2026-03-02"}],"ok":false,"x":1})",
+       R"({"events":[{"start":"2026-03-02"}],"ok":true,"x":1})"},
       {"\xEF\xBB\xBF{\"x\":1}", R"({"x":1,"ok":true,"events":[]})"},
   };
   for (const Case& c : cases) {
@@ -121,23 +129,26 @@ TEST_F(DatedSourcesTest, SessionFoldersAndCalendar) {
 TEST_F(DatedSourcesTest, MissingFilesGiveEmptyParts) {
   fs::remove_all(drive_);
   json s = collect(2026y / March / 2d);
-  EXPECT_EQ(s["pending"].dump(),
-            R"({"ok":false,"source":")" + source_paths(drive_).materials_file.string() +
-                R"(","deadlines":[],"counts":{}})");
+  EXPECT_EQ(s["pending"].dump(), R"({"ok":false,"source":")" +
+                                     source_paths(drive_).materials_file.string() +
+                                     R"(","deadlines":[],"counts":{}})");
   EXPECT_EQ(s["records"]["rows"], json::array());
   EXPECT_EQ(s["sessions"], json::array());
   std::vector<std::string> keys;
   for (auto& [k, v] : s.items()) keys.push_back(k);
-  EXPECT_THAT(keys, ::testing::ElementsAre("today", "school", "status", "pending", "records", "sessions", "calendar"));
+  EXPECT_THAT(keys, ::testing::ElementsAre("today", "school", "status", "pending", "records",
+                                           "sessions", "calendar"));
 }
 
 TEST(MdSections, HeadingsTablesAndCells) {
-  auto sections = md_sections("앞\r\n## 1. 가\n| a | **b** |\n|:--|--|\n### 깊이\n##붙음\n|x|\n\t## 2.\t나 \n- 하나");
+  auto sections = md_sections(
+      "앞\r\n## 1. 가\n| a | **b** |\n|:--|--|\n### 깊이\n##붙음\n|x|\n\t## 2.\t나 \n- 하나");
   ASSERT_EQ(sections.size(), 2u);
   EXPECT_EQ(sections[0].heading, "");
   EXPECT_THAT(sections[0].lines, ::testing::ElementsAre("앞"));
   EXPECT_EQ(sections[1].heading, "1. 가");
-  EXPECT_THAT(sections[1].rows, ::testing::ElementsAre(::testing::ElementsAre("a", "**b**"), ::testing::ElementsAre("x")));
+  EXPECT_THAT(sections[1].rows, ::testing::ElementsAre(::testing::ElementsAre("a", "**b**"),
+                                                       ::testing::ElementsAre("x")));
   EXPECT_EQ(sections[1].lines.size(), 7u);
   EXPECT_EQ(heading_number("1. 가"), '1');
   EXPECT_EQ(heading_number("10. 가"), std::nullopt);

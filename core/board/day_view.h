@@ -4,11 +4,10 @@
 // folder is created when missing, and parsed session files are kept per process).
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "core/board/claude_sessions.h"
 #include "core/board/dated_sources.h"

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "core/board/brief_writer.h"
@@ -28,8 +29,8 @@ TEST_F(DayViewTest, APcWithNothingStillFillsEveryField) {
   set_env("VELLUMAR_DRIVE", std::nullopt);
   set_env("FIELD_RUNNER_DRIVE", std::nullopt);
   json view = today_view_to_json(collect_today(dirs(), 2026y / March / 9d));
-  EXPECT_THAT(keys(view), ::testing::ElementsAre("today", "drive", "sources", "board", "sessions", "routines",
-                                                 "school", "ical", "google"));
+  EXPECT_THAT(keys(view), ::testing::ElementsAre("today", "drive", "sources", "board", "sessions",
+                                                 "routines", "school", "ical", "google"));
   EXPECT_EQ(view["today"], "2026-03-09");
   EXPECT_TRUE(view["drive"].is_null());
   EXPECT_TRUE(view["sources"].is_null());
@@ -38,8 +39,9 @@ TEST_F(DayViewTest, APcWithNothingStillFillsEveryField) {
   EXPECT_EQ(view["routines"], json::array());
   EXPECT_EQ(view["board"]["rev"], 0);
   EXPECT_EQ(view["ical"].dump(), R"({"fetchedAt":null,"calendars":[],"events":[]})");
-  EXPECT_THAT(keys(view["google"]), ::testing::ElementsAre("hasClient", "signedIn", "email", "name", "fetchedAt",
-                                                           "calendars", "events", "error"));
+  EXPECT_THAT(keys(view["google"]),
+              ::testing::ElementsAre("hasClient", "signedIn", "email", "name", "fetchedAt",
+                                     "calendars", "events", "error"));
 }
 
 TEST_F(DayViewTest, GathersTheDriveTheBoardTheClaudeDataAndTheSchool) {
@@ -47,14 +49,16 @@ TEST_F(DayViewTest, GathersTheDriveTheBoardTheClaudeDataAndTheSchool) {
   fs::copy(fs::path(VELLUMAR_TESTDATA) / "drive", drive, fs::copy_options::recursive);
   set_env("VELLUMAR_DRIVE", drive.string());
   write_file(data() / "board.json", R"({"extra":1,"rev":4})");
-  write_file(roaming() / "VELLUMAR" / "settings.json", R"({"school":{"code":"7010000","name":"한빛초"}})");
-  write_file(roaming() / "Claude" / "claude-code-sessions" / "u" / "o" / "local_1.json", R"({"sessionId":"s1"})");
+  write_file(roaming() / "VELLUMAR" / "settings.json",
+             R"({"school":{"code":"7010000","name":"한빛초"}})");
+  write_file(roaming() / "Claude" / "claude-code-sessions" / "u" / "o" / "local_1.json",
+             R"({"sessionId":"s1"})");
   json view = today_view_to_json(collect_today(dirs(), 2026y / March / 9d));
   EXPECT_EQ(view["drive"], drive.string());
   EXPECT_EQ(view["sources"]["today"], "2026-03-09");
   EXPECT_EQ(view["sources"]["status"]["week"], 2);
-  EXPECT_THAT(keys(view["board"]), ::testing::ElementsAre("sessions", "needs", "todos", "briefs", "log", "seq", "rev",
-                                                          "extra"));
+  EXPECT_THAT(keys(view["board"]), ::testing::ElementsAre("sessions", "needs", "todos", "briefs",
+                                                          "log", "seq", "rev", "extra"));
   EXPECT_EQ(view["sessions"][0]["id"], "s1");
   EXPECT_EQ(view["school"]["name"], "한빛초");
   EXPECT_EQ(view["school"]["classes_year"], nullptr);

@@ -2,7 +2,6 @@
 // A free JSON value held inside a record, so that headers need not include the JSON library.
 // Copying copies the value; a default one is null.
 #include <memory>
-
 #include <nlohmann/json_fwd.hpp>
 
 namespace vellumar::board {

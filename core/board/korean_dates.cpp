@@ -1,10 +1,10 @@
 #include "core/board/korean_dates.h"
 
-#include <array>
-#include <cstdlib>
-
 #include <fmt/format.h>
 #include <re2/re2.h>
+
+#include <array>
+#include <cstdlib>
 
 #include "core/workspace/korean_date_patterns.h"
 
@@ -72,7 +72,8 @@ int school_year(std::chrono::year_month_day date) {
   return m <= 2 ? y - 1 : y;
 }
 
-std::vector<std::string> extract_dates(std::string_view text, std::chrono::year_month_day reference) {
+std::vector<std::string> extract_dates(std::string_view text,
+                                       std::chrono::year_month_day reference) {
   const auto& patterns = workspace::korean_date_patterns();
   std::string t = remove_all(text, "**");
   t = replace_each(patterns.two_days, t, same_month_second);
@@ -86,7 +87,8 @@ std::vector<std::string> extract_dates(std::string_view text, std::chrono::year_
     int month = to_int(sv(g[2]));
     int day = to_int(sv(g[3]));
     if (month < 1 || month > 12 || day < 1 || day > 31) continue;
-    int year = g[1].data() != nullptr ? to_int(sv(g[1])) : school_year(reference) + (month <= 2 ? 1 : 0);
+    int year =
+        g[1].data() != nullptr ? to_int(sv(g[1])) : school_year(reference) + (month <= 2 ? 1 : 0);
     dates.push_back(fmt::format("{:04}-{:02}-{:02}", year, month, day));
   }
   return dates;

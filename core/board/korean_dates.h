@@ -11,7 +11,8 @@ namespace vellumar::board {
 
 // The dates found, as "YYYY-MM-DD", in text order. Only month 1..12 and day 1..31 are checked,
 // so "2. 30." gives a text that names no real day.
-std::vector<std::string> extract_dates(std::string_view text, std::chrono::year_month_day reference);
+std::vector<std::string> extract_dates(std::string_view text,
+                                       std::chrono::year_month_day reference);
 
 // The year, minus 1 in January and February.
 int school_year(std::chrono::year_month_day date);

@@ -33,7 +33,8 @@ TEST(KoreanDates, ReadsWithinTheSchoolYear) {
       {"날짜 없음", dec2026, {}},
       {"3. 9.(월)·11.(수) 와 4. 1.", dec2026, {"2026-03-09", "2026-03-11", "2026-04-01"}},
   };
-  for (const Case& c : cases) EXPECT_THAT(extract_dates(c.text, c.reference), ElementsAreArray(c.dates)) << c.text;
+  for (const Case& c : cases)
+    EXPECT_THAT(extract_dates(c.text, c.reference), ElementsAreArray(c.dates)) << c.text;
 }
 
 TEST(KoreanDates, SchoolYearStartsInMarch) {

@@ -58,7 +58,8 @@ std::vector<MdSection> md_sections(std::string_view text) {
 }
 
 std::optional<char> heading_number(std::string_view heading) {
-  if (heading.size() >= 2 && heading[0] >= '0' && heading[0] <= '9' && heading[1] == '.') return heading[0];
+  if (heading.size() >= 2 && heading[0] >= '0' && heading[0] <= '9' && heading[1] == '.')
+    return heading[0];
   return std::nullopt;
 }
 
