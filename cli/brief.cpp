@@ -19,24 +19,6 @@ namespace {
 
 constexpr const char* kUsage = "brief <아침|마감|다음주> [--date 2026-11-06] [--post] [--json]";
 
-struct Kind {
-  std::string_view korean;
-  std::string_view word;
-  std::string_view title;
-};
-constexpr Kind kKinds[] = {
-    {"아침", "morning", "아침 브리핑"},
-    {"마감", "deadline", "마감 점검"},
-    {"다음주", "week", "다음 주 미리보기"},
-};
-
-const Kind* brief_kind(const std::string& given) {
-  const std::string word = board::strip_whitespace(given);
-  for (const Kind& k : kKinds)
-    if (word == k.korean || word == k.word) return &k;
-  return nullptr;
-}
-
 std::optional<std::chrono::year_month_day> brief_date(const std::string& given,
                                                       std::chrono::year_month_day today) {
   const std::string t(workspace::trim_unicode(given));
@@ -51,7 +33,7 @@ std::optional<std::chrono::year_month_day> brief_date(const std::string& given,
 
 // One of the three briefs for a day: printed as material for an agent, as JSON, or posted.
 CommandReply cmd_brief(const CliArgs& args) {
-  const Kind* kind = args.words.size() > 1 ? brief_kind(args.words[1]) : nullptr;
+  auto kind = args.words.size() > 1 ? board::brief_layout(args.words[1]) : std::nullopt;
   if (!kind) return reply_fail(kUsage);
   auto dirs = resolve_user_dirs(args);
   if (!dirs) return reply_fail(dirs.error());

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "core/board/board_action.h"
 #include "core/board/date_text.h"
 #include "core/board/day_view.h"
 #include "core/workspace/text_utf8.h"
@@ -231,6 +232,22 @@ std::vector<std::string> next_week(const BriefInput& in, const std::string& toda
 }
 
 }  // namespace
+
+std::optional<BriefLayout> brief_layout(std::string_view given) {
+  struct Words {
+    std::string_view korean;
+    BriefLayout layout;
+  };
+  static constexpr Words kLayouts[] = {
+      {"아침", {"morning", "아침 브리핑"}},
+      {"마감", {"deadline", "마감 점검"}},
+      {"다음주", {"week", "다음 주 미리보기"}},
+  };
+  const std::string word = strip_whitespace(given);
+  for (const Words& w : kLayouts)
+    if (word == w.korean || word == w.layout.word) return w.layout;
+  return std::nullopt;
+}
 
 BriefInput brief_input(const TodayView& view) {
   BriefInput in;

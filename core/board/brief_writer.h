@@ -3,6 +3,7 @@
 // from the day view alone: nothing is read from disk and nothing changes.
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -27,6 +28,15 @@ struct BriefInput {
   std::size_t ical_count = 0;
   std::size_t google_count = 0;  // Google calendars whose "on" is true
 };
+
+// The kinds a brief command accepts: "morning" or "아침", "deadline" or "마감", "week" or
+// "다음주", compared after every white-space character is removed; none for any other word
+// ("note" included: it has no layout of its own).
+struct BriefLayout {
+  std::string_view word;   // the English kind word
+  std::string_view title;  // "아침 브리핑", "마감 점검", "다음 주 미리보기"
+};
+std::optional<BriefLayout> brief_layout(std::string_view given);
 
 // The input of a view that has sources (the caller refuses a view without them).
 BriefInput brief_input(const TodayView& view);

@@ -110,6 +110,13 @@ TEST(BriefWriter, SmallHelpers) {
       "- #null t (s · D-1)");
 }
 
+TEST(BriefWriter, KindWordsOfTheBriefCommands) {
+  EXPECT_EQ(brief_layout(" 다음\u3000주 ")->word, "week");
+  EXPECT_EQ(brief_layout("아침")->title, "아침 브리핑");
+  EXPECT_EQ(brief_layout("deadline")->title, "마감 점검");
+  for (const char* word : {"note", "기타", "Morning", "다음", ""}) EXPECT_FALSE(brief_layout(word)) << word;
+}
+
 TEST(BriefWriter, MergedCalendarOrder) {
   using school::CalendarItem;
   auto item = [](std::string date, std::optional<std::string> time, std::string source) {
