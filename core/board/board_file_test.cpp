@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -232,6 +233,36 @@ TEST_F(BoardFileTest, ConcurrentWritersBehindAStaleLockLoseNothing) {
   EXPECT_EQ(board["seq"], kWriters * kEach);
   EXPECT_EQ(board["rev"], kWriters * kEach);
   EXPECT_FALSE(fs::exists(lock_path()));
+}
+
+// Threads of one process share no lock of their own: the lock file orders them too, and a
+// reader that takes no lock never sees a half-written board.
+TEST_F(BoardFileTest, ThreadsAndALocklessReader) {
+  constexpr int kThreads = 4, kEach = 10;
+  std::atomic<bool> done{false};
+  std::atomic<int> went_back{0};
+  std::thread reader([&] {
+    std::int64_t last = 0;
+    while (!done) {
+      std::int64_t rev = read_board(data())["rev"];
+      if (rev < last) ++went_back;
+      last = rev;
+    }
+  });
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t)
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i)
+        EXPECT_TRUE(apply_board_action(data(), Cmd{.cmd = "log", .session = fmt::format("t{}", t),
+                                                   .text = fmt::format("#{}", i)}));
+    });
+  for (auto& w : writers) w.join();
+  done = true;
+  reader.join();
+  EXPECT_EQ(went_back, 0);
+  json board = read_board(data());
+  EXPECT_EQ(board["log"].size(), std::size_t{kThreads * kEach});
+  EXPECT_EQ(board["rev"], kThreads * kEach);
 }
 
 }  // namespace
