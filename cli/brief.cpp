@@ -47,7 +47,10 @@ CommandReply cmd_brief(const CliArgs& args) {
   const board::TodayView view = board::collect_today(*dirs, date);
   if (!view.sources) return reply_fail("드라이브(내 드라이브)를 찾지 못해 재료를 모을 수 없습니다");
 
-  const bool post = args.has_option("post");
+  // "--post" anywhere asks for posting, also where a fixed option took it as its value.
+  const bool post = args.has_option("post") || args.target == "--post" ||
+                    args.profile == std::filesystem::path("--post") ||
+                    args.from == std::filesystem::path("--post");
   const std::string day = workspace::date_ymd(date);
   const std::string text = board::write_brief(kind->word, board::brief_input(view), day, post);
   const std::string title(kind->title);

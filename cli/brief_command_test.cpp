@@ -71,6 +71,7 @@ TEST_F(BriefCommandTest, PostingPutsItOnTheBoard) {
   auto run = cli({"brief", "마감", "--post", "--json", "--date", "2026-03-09"});
   EXPECT_EQ(run.out, "브리핑 #1 올림 (마감 점검)\n");
   EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(cli({"brief", "아침", "--target", "--post"}).out, "브리핑 #2 올림 (아침 브리핑)\n");
   json brief = json::parse(read_file(data() / "board.json"))["briefs"][0];
   EXPECT_EQ(brief["kind"], "deadline");
   EXPECT_EQ(brief["title"], "마감 점검");
