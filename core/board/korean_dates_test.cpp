@@ -1,5 +1,7 @@
 #include "core/board/korean_dates.h"
 
+#include <random>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -35,6 +37,22 @@ TEST(KoreanDates, ReadsWithinTheSchoolYear) {
   };
   for (const Case& c : cases)
     EXPECT_THAT(extract_dates(c.text, c.reference), ElementsAreArray(c.dates)) << c.text;
+}
+
+// Any mix of the notation's pieces: every date found is "YYYY-MM-DD" with month and day in range.
+TEST(KoreanDates, RandomNotationPiecesGiveWellFormedDates) {
+  const std::vector<std::string> pieces = {"1", "2", "3", "9", "12", "31", "2026", ".", ". ", "~", " ~ ",
+                                           "·", "(월)", "(", ")", "**", "\u3000", "가", "-", "\xFF"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int n = random() % 14; n > 0; --n) text += pieces[random() % pieces.size()];
+    for (const std::string& d : extract_dates(text, 2026y / March / 2d)) {
+      ASSERT_EQ(d.size(), 10u) << text;
+      int month = std::stoi(d.substr(5, 2)), day = std::stoi(d.substr(8, 2));
+      ASSERT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31) << text << " -> " << d;
+    }
+  }
 }
 
 TEST(KoreanDates, SchoolYearStartsInMarch) {
