@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "core/workspace/utf8.h"
-#include "platform/program_file.h"
+#include "platform/private_dir_in.h"
 
 namespace vellumar::school {
 
@@ -107,13 +107,13 @@ Result<void> copy_index(const fs::path& account, const fs::path& copy) {
 
 }  // namespace
 
-Result<DriveIndex> drive_index_read(const fs::path& local, std::int64_t now_ms) {
+Result<DriveIndex> drive_index_read(const fs::path& local, const fs::path& data, std::int64_t now_ms) {
   auto started = std::chrono::steady_clock::now();
   auto account = newest_account(local);
   if (!account) return fail("구글 드라이브에 로그인하면 보입니다");
 
   // A fresh private folder per read: two readers never share (or overwrite) one copy.
-  TempFolder temp{TRY(platform::make_private_temp_dir("vellumar-drivefs-"))};
+  TempFolder temp{TRY(platform::make_private_dir_in(data / "drivefs", "copy-"))};
   fs::path copy = temp.path / "m.db";
   TRY(copy_index(*account, copy));
 
@@ -219,6 +219,21 @@ Result<DriveIndex> drive_index_read(const fs::path& local, std::int64_t now_ms) 
                                                  std::chrono::steady_clock::now() - started)
                                                  .count());
   return index;
+}
+
+std::string drive_folder_path(const DriveIndex& index, std::size_t folder) {
+  std::vector<const std::string*> names;
+  // Parents always come before their children, so the walk up ends at the root.
+  for (std::int64_t at = static_cast<std::int64_t>(folder);
+       at >= 0 && static_cast<std::size_t>(at) < index.folders.size() && names.size() <= index.folders.size();
+       at = index.folders[static_cast<std::size_t>(at)].parent)
+    names.push_back(&index.folders[static_cast<std::size_t>(at)].name);
+  std::string path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (!path.empty()) path += " › ";
+    path += **it;
+  }
+  return path;
 }
 
 bool drivefs_signed_in(const fs::path& local) {
