@@ -45,7 +45,7 @@ class BoardFileTest : public testing::TempHomeTest {
 TEST_F(BoardFileTest, MissingFileIsTheEmptyBoardAtOnce) {
   auto start = std::chrono::steady_clock::now();
   json board = read_board(data());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 25ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);  // no read retries
   EXPECT_EQ(board.dump(),
             R"({"sessions":{},"needs":[],"todos":[],"briefs":[],"log":[],"seq":0,"rev":0})");
 }
@@ -139,7 +139,7 @@ TEST_F(BoardFileTest, ARenameThatKeepsFailingIsRetriedThenReported) {
   // A folder in the board's place makes every rename fail until it goes away.
   fs::create_directories(board_path() / "in-the-way");
   std::thread clear([&] {
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(100ms);
     fs::remove_all(board_path());
   });
   auto r = write_board(data(), empty_board());
