@@ -120,6 +120,7 @@ function makeWindow(dir, opts) {
     },
   });
   win.store = store;
+  if (opts.Date) win.Date = opts.Date;
   const document = {
     body, title: 'VELLUMAR', hasFocus: () => true, activeElement: null,
     getElementById: (id) => doc.byId[id] || null,
