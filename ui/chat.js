@@ -940,6 +940,13 @@
   window.addEventListener('resize', () => { if (!$('tab-chat').hidden) setTop(); });
   const br = window.vellumarBridge();
   if (br && typeof br.listen === 'function') br.listen('chat-event', onEvent);
+  if (br && typeof br.onDragDrop === 'function') {
+    br.onDragDrop((ev) => {
+      if ($('tab-chat').hidden || !ev) return;
+      $('c-inrow').classList.toggle('dropon', ev.type === 'over');
+      if (ev.type === 'drop') addAttach(ev.paths || []);
+    });
+  }
   drawFiles(); drawQueue();
   fieldReset();
 }());
