@@ -117,7 +117,7 @@ function showTab(name) {
   if (name === 'chat' && window.chatShow) window.chatShow();
   if (name === 'db' && window.dbShow) window.dbShow();
   if (name === 'install' && window.upkeepShow) window.upkeepShow();
-  if (window.VellumarBrain) { if (name === 'brain') window.VellumarBrain.start(); else window.VellumarBrain.stop(); }
+  if (name === 'brain') brainShow(); else brainHide();
 }
 function showPane(name) {
   if (name === 'program' && window.toolsUpdShow) window.toolsUpdShow();
@@ -1328,6 +1328,139 @@ function installWire() {
   };
 }
 window.stepAdd = addStep;
+
+// ---- Second brain tab glue ----
+let brain = null, brainTimer = null, brainLoading = false;
+function brainLoad() {
+  if (brainLoading || !brain) return;
+  brainLoading = true;
+  invoke('drive_map', {}).then((r) => {
+    brain.load(r);
+    $('brain-empty').hidden = true;
+    $('brain-meta').textContent = '구글 드라이브 · 폴더 ' + thousands((r.folders || []).length) + ' · 파일 ' + thousands(r.total_files) + ' · 최근 바뀐 파일 ' + thousands((r.recent || []).length) + ' · 읽는 데 ' + thousands(r.ms) + 'ms';
+    const lg = $('brain-legend');
+    clear(lg);
+    brain.tops().forEach((t) => {
+      const b = el('button', 'mini legend-btn');
+      const d = el('span', 'dot', '●');
+      d.style.setProperty('--dot', t.color);
+      b.append(d, document.createTextNode(' ' + t.name));
+      b.onclick = () => brain.focusFolder(t.fi);
+      lg.appendChild(b);
+    });
+    brainDepths();
+  }, (e) => {
+    const m = errText(e);
+    $('brain-meta').textContent = '구글 드라이브를 읽지 못했습니다';
+    $('brain-empty').hidden = false;
+    $('brain-empty').textContent = m.includes('깔고 로그인') ? '구글 드라이브 데스크톱을 깔고 로그인하면 「내 드라이브」 의 폴더 지도가 여기에 보입니다' : m;
+  }).then(() => { brainLoading = false; });
+}
+function brainDepths() {
+  const box = $('brain-depth');
+  clear(box);
+  box.appendChild(el('span', 'hint', '깊이 '));
+  const cur = brain ? brain.depth() : 3;
+  [[2, '2'], [3, '3'], [4, '4'], [5, '5'], [99, '전체']].forEach(([d, t]) => {
+    const b = el('button', 'mini' + ((d === 99 ? cur > 5 : cur === d) ? ' on' : ''), t);
+    b.onclick = () => { brain.setDepth(d); brainDepths(); };
+    box.appendChild(b);
+  });
+}
+function brainInfo(inf) {
+  const p = $('brain-info');
+  clear(p);
+  p.hidden = !inf;
+  if (!inf) return;
+  p.appendChild(el('h2', null, inf.name));
+  p.appendChild(el('div', 'hint', inf.kind === 'folder' && inf.fi === 0 ? '구글 드라이브 맨 위' : '내 드라이브 › ' + inf.path.join(' › ')));
+  const dl = el('dl', 'facts');
+  const add = (k, v) => { dl.appendChild(el('dt', null, k)); dl.appendChild(el('dd', null, v)); };
+  if (inf.kind === 'folder') add('파일', inf.files + '(하위 포함) · 바로 안 ' + inf.direct);
+  add('수정', inf.modified ? ago(inf.modified) : '—');
+  p.appendChild(dl);
+  const row2 = el('div', 'row');
+  const op = el('button', 'mini', inf.kind === 'folder' ? '탐색기에서 열기' : '열기');
+  op.disabled = !inf.full;
+  op.onclick = () => brainOpen(inf);
+  const cl = el('button', 'mini', '닫기');
+  cl.onclick = () => brain.clear();
+  row2.append(op, cl);
+  p.appendChild(row2);
+  if (inf.kind === 'folder' && inf.subs.length) {
+    p.appendChild(el('h3', null, '하위 폴더'));
+    const chips = el('div', 'chips');
+    inf.subs.forEach((s) => {
+      const c = el('button', 'chip', s.name.replace(/\s*[([][^)\]]*[)\]]\s*$/, '') + ' ' + s.files);
+      c.onclick = () => brain.focusFolder(s.fi);
+      chips.appendChild(c);
+    });
+    if (inf.more) chips.appendChild(el('span', 'hint', '외 ' + inf.more));
+    p.appendChild(chips);
+  }
+}
+function brainOpen(inf) {
+  if (!inf || !inf.full) return;
+  invoke('drive_open', { path: inf.full }).catch((e) => { $('brain-meta').textContent = errText(e); });
+}
+function brainHits() {
+  const list = $('brain-hits');
+  clear(list);
+  const hits = brain ? brain.find($('brain-q').value) : [];
+  list.hidden = !hits.length;
+  hits.forEach((h, i) => {
+    const li = el('li', i === 0 ? 'on' : null);
+    li.appendChild(el('strong', null, h.name));
+    li.appendChild(el('div', 'hint', (h.path ? h.path + ' · ' : '') + '파일 ' + h.files));
+    li.addEventListener('mousedown', (e) => { e.preventDefault(); brainGo(h); });
+    li.dataset.fi = String(h.fi);
+    list.appendChild(li);
+  });
+}
+function brainGo(h) {
+  brain.focusFolder(h.fi);
+  $('brain-q').value = h.name;
+  $('brain-hits').hidden = true;
+}
+function brainMount() {
+  brain = VellumarBrain.mount($('brain-cv'), { onSelect: brainInfo, onOpen: brainOpen, onDepth: brainDepths });
+  const q = $('brain-q');
+  q.addEventListener('input', brainHits);
+  q.addEventListener('compositionend', brainHits);
+  q.addEventListener('keyup', (e) => { if (!['ArrowUp', 'ArrowDown', 'Enter', 'Escape'].includes(e.key)) brainHits(); });
+  q.addEventListener('keydown', (e) => {
+    const items = [...$('brain-hits').children];
+    const cur = items.findIndex((li) => li.classList.contains('on'));
+    if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+      e.preventDefault();
+      if (!items.length) return;
+      const next = Math.max(0, Math.min(items.length - 1, cur + (e.key === 'ArrowDown' ? 1 : -1)));
+      items.forEach((li, i) => li.classList.toggle('on', i === next));
+    } else if (e.key === 'Enter' && cur >= 0) {
+      e.preventDefault();
+      const h = brain.find(q.value)[cur];
+      if (h) brainGo(h);
+    } else if (e.key === 'Escape') { q.value = ''; brainHits(); }
+  });
+  q.addEventListener('blur', () => setTimeout(() => { $('brain-hits').hidden = true; }, 120));
+  $('brain-files').checked = !!brain.options.files;
+  $('brain-rotate').checked = !!brain.options.rotate;
+  $('brain-files').addEventListener('change', () => brain.setOption('files', $('brain-files').checked));
+  $('brain-rotate').addEventListener('change', () => brain.setOption('rotate', $('brain-rotate').checked));
+  brainDepths();
+}
+function brainShow() {
+  if (!brain) { brainMount(); $('brain-empty').hidden = false; }
+  brainLoad();
+  brain.start();
+  clearInterval(brainTimer);
+  brainTimer = setInterval(brainLoad, 60000);
+}
+function brainHide() {
+  if (brain) brain.stop();
+  clearInterval(brainTimer);
+  brainTimer = null;
+}
 
 // ---- Start-up ----
 function listenBridge(name, handler) {
