@@ -1101,16 +1101,9 @@ function stepWhat(row) {
   return w;
 }
 window.stepWhat = stepWhat;
-const AI_KEYS = [
-  { key: 'code', label: 'Claude Code', rep: 'Claude Code', pre: 'claude-code', login: 'claude', skill: 'claude-code' },
-  { key: 'desktop', label: 'Claude 데스크톱', rep: 'Claude 데스크톱', pre: 'claude', login: null, skill: 'claude-desktop' },
-  { key: 'codex', label: 'Codex (GPT)', rep: 'Codex', pre: 'codex', login: 'codex', skill: 'codex' },
-  { key: 'antigravity', label: 'Antigravity (제미나이)', rep: 'Antigravity', pre: 'agy', login: 'antigravity', skill: 'antigravity' },
-];
-function storedChoice() {
-  const v = lsJson('vellumar.ais', null);
-  return Array.isArray(v) && v.length ? v : null;
-}
+// Prerequisite id of each agent's program, by agent key.
+const PRE_KEY = { 'claude-code': 'code', claude: 'desktop', codex: 'codex', agy: 'antigravity' };
+function storedChoice() { return window.aiChosen ? window.aiChosen() : null; }
 function rowState(r) {
   const s = r.state;
   if (s === 'ok') return ['ok', '연결됨'];
@@ -1130,7 +1123,7 @@ function showAlert(text) {
 }
 function heroState(rep) {
   const chosen = storedChoice();
-  const keyOf = {}; AI_KEYS.forEach((a) => { keyOf[a.rep] = a.key; });
+  const keyOf = window.AI_KEY_OF || {};
   const cons = ((rep && rep.targets) || []).filter((t) => t.app_present && (!chosen || chosen.includes(keyOf[t.label])));
   const short = cons.filter(targetShort);
   const mark = $('hero-mark'), title = $('hero-title'), lead = $('in-lead');
@@ -1221,8 +1214,7 @@ window.installPlan = installPlan;
 function unusedPre(id) {
   const chosen = storedChoice();
   if (!chosen) return false;
-  const a = AI_KEYS.find((x) => x.pre === id);
-  return !!a && !chosen.includes(a.key);
+  return !!PRE_KEY[id] && !chosen.includes(PRE_KEY[id]);
 }
 const NEED_TAG = { required: '꼭', recommended: '권함', optional: '고름' };
 function preDraw(list, rep, msg) {
