@@ -42,5 +42,6 @@ test: build
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) .ci/fuzz
 
+# The read-only check report; code 1 (something missing) is a report, not a failure.
 run: build
-	./$(BUILD)/cli/vellumar-cli help
+	./$(BUILD)/cli/vellumar-cli check || [ $$? -eq 1 ]
