@@ -173,4 +173,6 @@
   window.AI_KEY_OF = AI_KEY_OF;
   window.aiChosen = aiChosen;
   window.aiSetChosen = aiSetChosen;
+  // A check that finished before this script loaded is drawn now.
+  if (typeof lastReport !== 'undefined' && lastReport) aiTabsDraw(lastReport);
 }());
