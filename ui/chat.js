@@ -437,6 +437,60 @@
     });
   }
 
+  // ---- Pasted files and pictures ----
+  const PASTE_MAX = 31457280;
+  const GENERIC = /^image\.(png|jpe?g|gif|bmp|webp)$/i;
+  function pasteName(f) {
+    const n = String(f.name || '');
+    if (n && !GENERIC.test(n)) return n;
+    let sub = String(f.type || '').split('/')[1] || 'png';
+    if (sub === 'jpeg') sub = 'jpg';
+    return '붙인 그림.' + sub;
+  }
+  function readData(f) {
+    return new Promise((resolve, reject) => {
+      const r = new FileReader();
+      r.onload = () => resolve(String(r.result));
+      r.onerror = () => reject(r.error ? r.error.message : '읽지 못했습니다');
+      r.readAsDataURL(f);
+    });
+  }
+  function preview(data) {
+    return new Promise((resolve) => {
+      const img = new Image();
+      img.onload = () => {
+        try {
+          const k = Math.min(1, 480 / img.width, 300 / img.height);
+          const c = document.createElement('canvas');
+          c.width = Math.max(1, Math.round(img.width * k)); c.height = Math.max(1, Math.round(img.height * k));
+          c.getContext('2d').drawImage(img, 0, 0, c.width, c.height);
+          resolve(c.toDataURL('image/jpeg', 0.85));
+        } catch (e) { resolve(data.length < 2097152 ? data : null); }
+      };
+      img.onerror = () => resolve(data.length < 2097152 ? data : null);
+      img.src = data;
+    });
+  }
+  async function pasteFiles(files) {
+    for (const f of files) {
+      if (f.size > PASTE_MAX) { window.alert((f.name || '붙인 파일') + ' 이 30MB 를 넘어 붙이지 않았습니다. [첨부] 로 골라 주세요.'); continue; }
+      try {
+        const data = await readData(f);
+        const saved = await invoke('chat_save_paste', { name: pasteName(f), data: data });
+        if (String(f.type || '').startsWith('image/')) { const t = await preview(data); if (t) thumbs[saved] = t; }
+        addAttach([saved]);
+      } catch (e) { window.alert('붙여 넣지 못했습니다: ' + errText(e)); }
+    }
+  }
+  document.addEventListener('paste', (e) => {
+    if ($('tab-chat').hidden || !e.clipboardData) return;
+    const files = [...(e.clipboardData.files || [])];
+    const text = e.clipboardData.getData ? e.clipboardData.getData('text/plain') : '';
+    if (!files.length || (text && text.trim())) return;
+    e.preventDefault();
+    pasteFiles(files);
+  });
+
   // ---- Bubbles and their blocks ----
   function scrollLog() { const l = $('c-log'); l.scrollTop = l.scrollHeight; }
   function bubble(role) {
