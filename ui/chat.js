@@ -95,6 +95,7 @@
   function pad2(x) { return String(x).padStart(2, '0'); }
   const PS_RULES = [
     [/Get-Content|ReadAllText/i, '파일 읽기'], [/Get-ChildItem|\bdir\b|\bls\b/i, '폴더 살펴보기'], [/Select-String|findstr/i, '글 찾기'],
+    [/Set-Content|Out-File|WriteAllText|New-Item/i, '파일 쓰기'], [/Copy-Item|Move-Item/i, '파일 옮기기'],
   ];
   function psSummary(text) {
     const m = /powershell\.exe"?\s+(?:-NoProfile\s+)?-Command\s+([\s\S]*)/i.exec(text);
@@ -612,6 +613,17 @@
     invoke('outputs_keep', { conv: conv, paths: paths }).catch(() => {});
   }
 
+  function toolLine(rest) {
+    const short = psSummary(rest);
+    const line = el('div', null, '도구: ' + short);
+    if (short !== rest) {
+      line.title = rest;
+      let raw = false;
+      line.addEventListener('click', () => { raw = !raw; line.textContent = '도구: ' + (raw ? rest : short); });
+    }
+    return line;
+  }
+
   // ---- Sub-agents ----
   function subBox(b, id, name, task) {
     const role = roleOf(name);
@@ -635,7 +647,8 @@
     a.running = false;
     a.st.textContent = word;
     a.box.classList.add('end');
-    nodeState(a.node, 'done');
+    if (word === '멈춤') nodeState(a.node, 'denied', 'STOP'); else nodeState(a.node, 'done', 'DONE');
+    trace('agent', a.shown, word);
   }
 
   // ---- Chat events ----
@@ -652,7 +665,7 @@
         b.text.textContent = b.raw;
         break;
       case 'tool':
-        b.tools.appendChild(el('div', null, '도구: ' + e.name + (e.hint ? ' · ' + e.hint : '')));
+        b.tools.appendChild(toolLine(e.name + (e.hint ? ' · ' + e.hint : '')));
         toolCall(e.name, e.hint);
         break;
       case 'agent': subBox(b, e.id, e.name, e.task); break;
@@ -660,6 +673,7 @@
         const a = b.agents[e.id] || subBox(b, e.id, '하위 에이전트', '');
         a.n++;
         a.node.count.textContent = '×' + a.n;
+        nodeState(a.node, 'active');
         a.box.appendChild(el('div', 'hint', '  └ ' + e.name + (e.hint ? ' · ' + e.hint : '')));
         toolCall(e.name, e.hint, a.shown);
         break;
@@ -777,7 +791,7 @@
       const b = bubble('ai');
       answer(b, m.text || '', i === msgs.length - 1);
       (m.tools || []).forEach((t) => {
-        b.tools.appendChild(el('div', null, t));
+        b.tools.appendChild(t.startsWith('하위 에이전트') || t.startsWith('  └') ? el('div', null, t) : toolLine(t));
         if (t.startsWith('하위 에이전트') || t.startsWith('  └')) return;
         const i2 = t.indexOf(' · ');
         const name = i2 >= 0 ? t.slice(0, i2) : t;

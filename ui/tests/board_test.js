@@ -123,6 +123,15 @@ test('a todo goes to the board and a failed state keeps the cards', async () => 
   assert.deepStrictEqual(texts($('today-list')), before);
 });
 
+test('an unchanged state redraws only the session card', async () => {
+  const { win, $ } = page({ state: snapshot() });
+  await settle();
+  const today = $('today-list').children[0], session = $('sessions-list').children[0];
+  await win.poll();
+  assert.strictEqual($('today-list').children[0], today);
+  assert.notStrictEqual($('sessions-list').children[0], session);
+});
+
 test('board layout: stored, corrupt and moved', () => {
   const order = (p) => p.$('b-grid').children.map((c) => c.id);
   const stored = { order: ['m-today', 'm-meal', 'm-stats'], hidden: [], size: {} };
