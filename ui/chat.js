@@ -516,7 +516,7 @@
   }
   function appButton(parent) {
     const ai = curAi();
-    const b = el('button', 'mini', ai === 'antigravity' || handsOver(ai) ? 'Antigravity 열기' : 'AI 앱에서 이어 하기');
+    const b = el('button', 'mini', handsOver(ai) ? 'Antigravity 열기' : 'AI 앱에서 이어 하기');
     b.onclick = () => invoke('chat_open_app', { conv: conv, ai: curAi() }).catch((e) => { const bb = bubble('ai'); errorBlock(bb, errText(e)); });
     parent.appendChild(b);
   }

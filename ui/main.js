@@ -1303,7 +1303,13 @@ function connectRun() {
 }
 function installWire() {
   $('again').onclick = () => check();
-  $('in-more').onclick = () => { $('tools-pane').hidden = !$('tools-pane').hidden; };
+  $('in-more').onclick = () => {
+    const d = $('in-detail');
+    d.hidden = !d.hidden;
+    if (d.hidden) return;
+    const tools = [...document.querySelectorAll('#ai-tabs .aitab')].find((b) => b.textContent === '도구');
+    if (tools) tools.click(); else $('tools-pane').hidden = false;
+  };
   $('in-run').onclick = connectRun;
   $('alert-go').onclick = () => showTab('install');
   $('pre-all').onclick = () => preInstallAll($('pre-all'), $('pre-msg')).then(() => { preCard(); check(); });
