@@ -2,21 +2,14 @@
 // Shared helpers and the status board, run against the fake page.
 const assert = require('assert');
 const path = require('path');
-const { makeWindow, loadScripts, tableBridge, settle } = require('./fake_dom');
+const { settle, openPage, runTests, plain } = require('./fake_dom');
 
 const dir = process.argv[2] || path.join(__dirname, '..');
-const ALL = ['brain', 'main', 'wizard', 'chat', 'db', 'upkeep', 'calendar', 'aitabs', 'boardx'];
 const tests = [];
 const test = (name, f) => tests.push([name, f]);
 const texts = (node) => node.children.map((c) => c.textContent);
-const plain = (v) => JSON.parse(JSON.stringify(v));
 
-function page(answers, opts) {
-  const bridge = tableBridge(answers || {});
-  const win = makeWindow(dir, Object.assign({ bridge }, opts || {}));
-  loadScripts(dir, win, ALL);
-  return { win, bridge, $: (id) => win.document.getElementById(id) };
-}
+const page = (answers, opts) => openPage(dir, answers, opts);
 
 test('date and time texts', () => {
   const { win } = page();
@@ -158,10 +151,4 @@ test('board layout: stored, corrupt and moved', () => {
   assert.deepStrictEqual(texts(b.$('b-addlist')), ['+ 이번 주 급식', '+ 브리핑', '+ Claude 세션', '+ 세션 보고']);
 });
 
-(async () => {
-  let bad = 0;
-  for (const [name, f] of tests) {
-    try { await f(); console.log('ok   ' + name); } catch (e) { bad++; console.log('FAIL ' + name + '\n' + (e.stack || e)); }
-  }
-  process.exit(bad ? 1 : 0);
-})();
+runTests(tests);

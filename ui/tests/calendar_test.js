@@ -2,11 +2,9 @@
 // Calendar tab: ranges asked for, chips per cell, late replies and the academic-days sentence.
 const assert = require('assert');
 const path = require('path');
-const { makeWindow, loadScripts, tableBridge, settle } = require('./fake_dom');
+const { settle, openPage, runTests, plain } = require('./fake_dom');
 
 const dir = process.argv[2] || path.join(__dirname, '..');
-const ALL = ['brain', 'main', 'wizard', 'chat', 'db', 'upkeep', 'calendar', 'aitabs', 'boardx'];
-const plain = (v) => JSON.parse(JSON.stringify(v));
 
 // The page's clock fixed at 2026-12-10 local time.
 const NOW = new Date(2026, 11, 10, 9, 0, 0).getTime();
@@ -15,12 +13,7 @@ class FixedDate extends Date {
   static now() { return NOW; }
 }
 
-function page(answers) {
-  const bridge = tableBridge(answers);
-  const win = makeWindow(dir, { bridge, Date: FixedDate });
-  loadScripts(dir, win, ALL);
-  return { win, bridge, $: (id) => win.document.getElementById(id) };
-}
+const page = (answers) => openPage(dir, answers, { Date: FixedDate });
 const ranges = (bridge, name) => plain(bridge.calls.filter((c) => c[0] === name).map((c) => c[1]));
 const cells = ($) => $('cal-root').querySelectorAll('.cal-cell');
 const button = ($, text) => $('cal-root').querySelectorAll('button').find((b) => b.textContent === text);
@@ -85,10 +78,4 @@ test('editing an own item writes the new one, then deletes the old one', async (
   ]);
 });
 
-(async () => {
-  let bad = 0;
-  for (const [name, f] of tests) {
-    try { await f(); console.log('ok   ' + name); } catch (e) { bad++; console.log('FAIL ' + name + '\n' + (e.stack || e)); }
-  }
-  process.exit(bad ? 1 : 0);
-})();
+runTests(tests);

@@ -2,13 +2,11 @@
 // The AI control tab against a fake bridge whose turn streams its events before the reply.
 const assert = require('assert');
 const path = require('path');
-const { makeWindow, loadScripts, tableBridge, settle } = require('./fake_dom');
+const { settle, openPage, runTests, plain } = require('./fake_dom');
 
 const dir = process.argv[2] || path.join(__dirname, '..');
-const ALL = ['brain', 'main', 'wizard', 'chat', 'db', 'upkeep', 'calendar', 'aitabs', 'boardx'];
 const tests = [];
 const test = (name, f) => tests.push([name, f]);
-const plain = (v) => JSON.parse(JSON.stringify(v));
 
 function page(turn, extra, opts) {
   let n = 0;
@@ -20,11 +18,9 @@ function page(turn, extra, opts) {
     chat_limits: { bars: [], note: '' },
     outputs_keep: null,
   }, extra || {});
-  const bridge = tableBridge(answers);
-  answers.chat_send = (args) => turn(args, (ev) => bridge.listeners['chat-event']({ payload: { conv: args.conv, ev } }));
-  const win = makeWindow(dir, Object.assign({ bridge }, opts || {}));
-  loadScripts(dir, win, ALL);
-  return { win, bridge, $: (id) => win.document.getElementById(id) };
+  const p = openPage(dir, answers, opts);
+  answers.chat_send = (args) => turn(args, (ev) => p.bridge.listeners['chat-event']({ payload: { conv: args.conv, ev } }));
+  return p;
 }
 const sends = (bridge) => plain(bridge.calls.filter((c) => c[0] === 'chat_send').map((c) => c[1]));
 
@@ -126,10 +122,4 @@ test('a lost sign-in error brings the sign-in box, with the code field for Claud
   assert.strictEqual(box.querySelector('input').hidden, false);
 });
 
-(async () => {
-  let bad = 0;
-  for (const [name, f] of tests) {
-    try { await f(); console.log('ok   ' + name); } catch (e) { bad++; console.log('FAIL ' + name + '\n' + (e.stack || e)); }
-  }
-  process.exit(bad ? 1 : 0);
-})();
+runTests(tests);

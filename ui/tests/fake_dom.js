@@ -161,4 +161,25 @@ function tableBridge(answers) {
 const tick = () => new Promise((r) => setImmediate(r));
 async function settle(n) { for (let i = 0; i < (n || 10); i++) await tick(); }
 
-module.exports = { makeWindow, loadScripts, tableBridge, settle };
+const SCRIPTS = ['brain', 'main', 'wizard', 'chat', 'db', 'upkeep', 'calendar', 'aitabs', 'boardx'];
+
+// The whole page with every script loaded, answering commands from a table.
+function openPage(dir, answers, opts) {
+  const bridge = tableBridge(answers || {});
+  const win = makeWindow(dir, Object.assign({ bridge }, opts || {}));
+  loadScripts(dir, win, SCRIPTS);
+  return { win, bridge, $: (id) => win.document.getElementById(id) };
+}
+
+// Runs [name, async fn] pairs one after another and ends the process with 1 when one failed.
+async function runTests(tests) {
+  let bad = 0;
+  for (const [name, f] of tests) {
+    try { await f(); console.log('ok   ' + name); } catch (e) { bad++; console.log('FAIL ' + name + '\n' + (e.stack || e)); }
+  }
+  process.exit(bad ? 1 : 0);
+}
+
+const plain = (v) => JSON.parse(JSON.stringify(v));
+
+module.exports = { makeWindow, loadScripts, tableBridge, settle, openPage, runTests, plain, SCRIPTS };

@@ -2,20 +2,13 @@
 // Information expansion, settings panes and the AI connection verdict against the fake page.
 const assert = require('assert');
 const path = require('path');
-const { makeWindow, loadScripts, tableBridge, settle } = require('./fake_dom');
+const { settle, openPage, runTests, plain } = require('./fake_dom');
 
 const dir = process.argv[2] || path.join(__dirname, '..');
-const ALL = ['brain', 'main', 'wizard', 'chat', 'db', 'upkeep', 'calendar', 'aitabs', 'boardx'];
-const plain = (v) => JSON.parse(JSON.stringify(v));
 const tests = [];
 const test = (name, f) => tests.push([name, f]);
 
-function page(answers, opts) {
-  const bridge = tableBridge(answers || {});
-  const win = makeWindow(dir, Object.assign({ bridge }, opts || {}));
-  loadScripts(dir, win, ALL);
-  return { win, bridge, $: (id) => win.document.getElementById(id) };
-}
+const page = (answers, opts) => openPage(dir, answers, opts);
 function runTimers(win, ms) { win.timers.filter((t) => t.f && t.once && t.ms === ms).forEach((t) => { const f = t.f; t.f = null; f(); }); }
 
 test('expansion request: first time, scope all, and a stopped turn keeps the last date', async () => {
@@ -110,10 +103,4 @@ test('verdict: elsewhere rows make it partial, an unreadable file wins, no app r
   }
 });
 
-(async () => {
-  let bad = 0;
-  for (const [name, f] of tests) {
-    try { await f(); console.log('ok   ' + name); } catch (e) { bad++; console.log('FAIL ' + name + '\n' + (e.stack || e)); }
-  }
-  process.exit(bad ? 1 : 0);
-})();
+runTests(tests);

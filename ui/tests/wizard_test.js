@@ -2,20 +2,13 @@
 // First-run wizard: agent choice, edition and the install rows.
 const assert = require('assert');
 const path = require('path');
-const { makeWindow, loadScripts, tableBridge, settle } = require('./fake_dom');
+const { settle, openPage, runTests, plain } = require('./fake_dom');
 
 const dir = process.argv[2] || path.join(__dirname, '..');
-const ALL = ['brain', 'main', 'wizard', 'chat', 'db', 'upkeep', 'calendar', 'aitabs', 'boardx'];
-const plain = (v) => JSON.parse(JSON.stringify(v));
 const tests = [];
 const test = (name, f) => tests.push([name, f]);
 
-function page(answers) {
-  const bridge = tableBridge(answers);
-  const win = makeWindow(dir, { bridge });
-  loadScripts(dir, win, ALL);
-  return { win, bridge, $: (id) => win.document.getElementById(id) };
-}
+const page = (answers) => openPage(dir, answers);
 
 test('edition follows the chosen agents', () => {
   const { win } = page({});
@@ -60,10 +53,4 @@ test('a fresh PC: Claude Code is chosen, the extension that fails is a skip row,
   assert.strictEqual($('w-msg').textContent, '설치·연결을 마쳤습니다. 아래에서 로그인하세요.');
 });
 
-(async () => {
-  let bad = 0;
-  for (const [name, f] of tests) {
-    try { await f(); console.log('ok   ' + name); } catch (e) { bad++; console.log('FAIL ' + name + '\n' + (e.stack || e)); }
-  }
-  process.exit(bad ? 1 : 0);
-})();
+runTests(tests);
