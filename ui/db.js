@@ -200,7 +200,7 @@
   }
   function search() {
     const q = $('db-search').value.trim().toLowerCase();
-    document.querySelectorAll('#tab-db li, #tab-db tr').forEach((n) => {
+    $('tab-db').querySelectorAll('li, tr').forEach((n) => {
       if (n.classList.contains('none')) return;
       if (n.tagName === 'TR' && !n.dataset.key) return;
       const key = n.dataset.key || n.textContent.toLowerCase();
