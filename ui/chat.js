@@ -934,14 +934,17 @@
       drawAiSeg();
     });
   }
+  let opening = null;
   function chatShow() {
     setTop();
+    if (opening) return opening;
     const p = loaded ? recheck(false) : firstOpen();
-    return Promise.resolve(p).catch(() => {}).then(setTop);
+    opening = Promise.resolve(p).catch(() => {}).then(() => { opening = null; setTop(); });
+    return opening;
   }
   function chatRun(text) {
-    showTab('chat');
-    return Promise.resolve(chatShow()).then(() => {
+    window.showTab('chat');
+    return chatShow().then(() => {
       if (busy) { window.alert('앞 일이 아직 끝나지 않았습니다. 끝난 뒤 다시 누르세요.'); return; }
       return (sent ? fresh() : Promise.resolve()).then(() => { $('c-in').value = text; send(); });
     });

@@ -122,4 +122,15 @@ test('a lost sign-in error brings the sign-in box, with the code field for Claud
   assert.strictEqual(box.querySelector('input').hidden, false);
 });
 
+test('another tab hands work over before the tab was ever opened', async () => {
+  const { win, bridge } = page(() => null);
+  await win.chatRun('정보 확충을 해 줘');
+  await settle(20);
+  const s = sends(bridge);
+  assert.strictEqual(s.length, 1);
+  assert.strictEqual(s[0].conv, 'conv-1');
+  assert.strictEqual(s[0].message, '정보 확충을 해 줘');
+  assert.strictEqual(bridge.calls.filter((c) => c[0] === 'chat_new_id').length, 1);
+});
+
 runTests(tests);
