@@ -9,7 +9,7 @@ PACKAGES := g++ cmake ninja-build pkg-config make \
 	libcurl4-openssl-dev libssl-dev libarchive-dev libsqlite3-dev \
 	libcpp-httplib-dev libsecret-1-dev libtomlplusplus-dev \
 	dbus-daemon gnome-keyring \
-	clang libclang-rt-14-dev
+	nodejs
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
