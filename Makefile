@@ -44,7 +44,9 @@ test: build
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) .ci/fuzz
 
-# The window needs a display; without one the console's help stands in.
+# The window needs a display; without one the console's read-only check report stands in
+# (its code 1, something missing, is a report, not a failure).
 run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./$(BUILD)/app/VELLUMAR; \
-	else echo "화면(DISPLAY)이 없어 명령어판 도움말을 보입니다"; ./$(BUILD)/cli/vellumar-cli help; fi
+	else echo "화면(DISPLAY)이 없어 명령어판의 점검 보고를 보입니다"; \
+	./$(BUILD)/cli/vellumar-cli check || [ $$? -eq 1 ]; fi

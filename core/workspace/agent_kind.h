@@ -6,6 +6,7 @@
 
 namespace vellumar::workspace {
 
+// Written "claude", "codex", "antigravity".
 enum class AgentKind : std::uint8_t { Claude, Codex, Antigravity };
 
 // The word that stands for the agent wherever it crosses the front end or a file ("ai").

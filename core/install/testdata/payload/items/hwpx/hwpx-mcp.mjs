@@ -1,0 +1,1 @@
+// document tool stand-in 1.2.0

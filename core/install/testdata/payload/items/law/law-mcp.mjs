@@ -1,0 +1,1 @@
+// law tool stand-in 1.0.0
