@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/no_window.h"
+
 #include "app/shell/command_names.h"
 #include "app/shell/own_commands.h"
 #include "platform/system_info.h"
@@ -16,12 +18,6 @@ namespace vellumar::app {
 namespace {
 
 using namespace std::chrono_literals;
-
-class NoWindow : public CommandContext {
- public:
-  void emit(std::string_view, const Json&) override {}
-  void* window() override { return nullptr; }
-};
 
 // Dispatches one call and waits for its answer; none when the name was not taken.
 std::optional<Result<Json>> call(Dispatcher& d, std::string name, Json args = Json::object()) {

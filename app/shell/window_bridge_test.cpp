@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/no_window.h"
+
 namespace vellumar::app {
 namespace {
 
@@ -33,12 +35,6 @@ TEST(BridgeScripts, RepliesAndEventsAreScriptCalls) {
   EXPECT_NE(bridge.find("messageHandlers.vellumar"), std::string::npos);
   EXPECT_NE(bridge.find("'__VELLUMAR__'"), std::string::npos);
 }
-
-class NoWindow : public CommandContext {
- public:
-  void emit(std::string_view, const Json&) override {}
-  void* window() override { return nullptr; }
-};
 
 TEST(HandleInvoke, EveryCallGetsOneScript) {
   Runtime runtime;
