@@ -100,6 +100,13 @@ TEST_F(ReportMode, AnUnwritableReportFolderStillEndsWithZero) {
   EXPECT_FALSE(fs::exists(registry::programs_dir(local()) / "law-mcp"));
 }
 
+TEST_F(ReportMode, WithoutADisplayStartUpFailsWithCode101) {
+  auto r = testing::run_program(VELLUMAR_DESKTOP_PATH, {},
+                                {.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}});
+  EXPECT_EQ(r.code, 101) << r.out << r.err;
+  EXPECT_NE(r.err.find("VELLUMAR 창을 띄우지 못했습니다: "), std::string::npos) << r.err;
+}
+
 // The window under a virtual display: the page is served from the embedded files, its script
 // runs under the policy and reaches the shell through the bridge.
 TEST_F(ReportMode, WindowServesThePageUnderAVirtualDisplay) {
@@ -111,7 +118,7 @@ TEST_F(ReportMode, WindowServesThePageUnderAVirtualDisplay) {
   ASSERT_FALSE(r.timed_out) << r.out << r.err;
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("title: 시작\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("title: ok VELLUMAR 2.1.5\n"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("title: ok VELLUMAR 2.1.5 csp | 모르는 명령입니다: chat_sen\n"), std::string::npos) << r.out << r.err;
 }
 
 }  // namespace
