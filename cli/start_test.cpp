@@ -148,6 +148,28 @@ TEST_F(StartTest, NothingMissingAndGoogleAlreadySignedIn) {
   EXPECT_FALSE(fs::exists(winget_log()));
 }
 
+TEST_F(StartTest, SignInsInJsonModeAndAFailedOne) {
+  agent("claude");
+  fs::copy_file(kInstallData / "agents" / "codex", root() / "agents" / "codex");
+  const fs::path state = root() / "state";
+  write_file(state / "login.txt", "exit");  // the Codex sign-in gives up at once
+  set_env("FAKE_AGENT_STATE", state.string());
+  fs::create_directories(root() / "empty");
+  auto run = run_program(VELLUMAR_CLI_PATH, {"start", "--real", "--email", "kim@school.kr", "--from",
+                                             (root() / "empty").string(), "--no-programs", "--json"});
+  EXPECT_EQ(run.code, 1);
+  // The sign-in's progress lines stay out of the JSON reply.
+  auto rows = ordered_json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(rows.is_array()) << run.out;
+  ASSERT_EQ(rows.size(), 5u) << run.out;
+  EXPECT_EQ(rows[1]["status"], "fail");
+  EXPECT_EQ(rows[2].dump(), R"({"stage":"login","what":"Claude Code","status":"ok","text":"로그인됨 · kim@school.kr"})");
+  EXPECT_EQ(rows[3].dump(), R"j({"stage":"login","what":"Codex (GPT)","status":"fail",)j"
+                            R"j("text":"Codex (GPT) 로그인이 끝나지 않았습니다. 다시 눌러 주세요."})j");
+  EXPECT_EQ(rows[4]["status"], "skip");
+  EXPECT_EQ(settings()["onboarded"], true);
+}
+
 TEST(LoginHint, AddedOnceWithTheRightJoin) {
   struct Case {
     const char* url;
