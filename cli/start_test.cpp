@@ -170,6 +170,22 @@ TEST_F(StartTest, SignInsInJsonModeAndAFailedOne) {
   EXPECT_EQ(settings()["onboarded"], true);
 }
 
+TEST_F(StartTest, TheGoogleStageAnnouncesItselfBeforeItStarts) {
+  // A stored client that does not read: Google looks available, and the start then fails.
+  write_file(vault() / "google" / "client", "x");
+  fs::create_directories(root() / "empty");
+  auto run = run_program(VELLUMAR_CLI_PATH, {"start", "--real", "--email", "kim@school.kr", "--from",
+                                             (root() / "empty").string(), "--no-programs"});
+  EXPECT_EQ(run.out,
+            "○ account  아이디                      kim@school.kr\n"
+            "× tools    도구 꾸러미                   설치 파일 안의 도구 꾸러미를 찾지 못했습니다(개발판)\n"
+            "- login    AI 로그인                   로그인할 AI 명령어판이 없습니다\n"
+            "… google   Google 캘린더               브라우저에 Google 로그인 화면을 열었습니다\n"
+            "× google   Google 캘린더               먼저 Google OAuth 클라이언트 JSON 을 넣어 주세요.\n"
+            "빠른 시작: 바꿈 1 · 그대로 1 · 못 함 2\n");
+  EXPECT_EQ(run.code, 1);
+}
+
 TEST(LoginHint, AddedOnceWithTheRightJoin) {
   struct Case {
     const char* url;
