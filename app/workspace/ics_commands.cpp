@@ -1,6 +1,5 @@
 #include "app/workspace/ics_commands.h"
 
-#include <fstream>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -10,6 +9,7 @@
 #include "core/school/academic.h"
 #include "core/school/google_encode.h"
 #include "core/workspace/date_ymd.h"
+#include "core/workspace/file_replace.h"
 #include "core/workspace/known_dirs.h"
 #include "core/workspace/text_utf8.h"
 #include "platform/env.h"
@@ -109,15 +109,9 @@ Result<Json> write_school_ics(const std::optional<workspace::School>& school,
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return fail(ec.message());
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.close();
-    if (!out) {
-      std::string cause = std::error_code(errno, std::system_category()).message();
-      return fail(fmt::format("파일을 쓰지 못했습니다({})", cause));
-    }
-  }
+  // Through a temporary file: a calendar program never reads half an export.
+  if (auto written = workspace::replace_file(file, text); !written)
+    return fail(fmt::format("파일을 쓰지 못했습니다({})", written.error()));
   Json reply = Json::object();
   reply["path"] = workspace::utf8_sanitize(file.string());
   reply["days"] = days.days.size();
