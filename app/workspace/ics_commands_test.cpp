@@ -140,3 +140,23 @@ TEST_F(IcsExportTest, SomeMonthsMissingStillWritesWithTheNote) {
 
 }  // namespace
 }  // namespace vellumar::app
+
+namespace vellumar::app {
+namespace {
+
+TEST(IcsFileName, TakenNamesAreSkippedUpToNineHundredNinetyNine) {
+  testing::TempDir dir;
+  const auto day = std::chrono::year_month_day(std::chrono::year(2026), std::chrono::month(3), std::chrono::day(2));
+  const fs::path plain = dir.path() / "학사일정 2026-03-02.ics";
+  EXPECT_EQ(ics_file_name(dir.path(), day), plain);
+  fs::create_directories(plain);  // a folder of that name counts as taken too
+  EXPECT_EQ(ics_file_name(dir.path(), day), dir.path() / "학사일정 2026-03-02 (2).ics");
+  for (int n = 2; n <= 998; ++n)
+    testing::write_file(dir.path() / ("학사일정 2026-03-02 (" + std::to_string(n) + ").ics"), "");
+  EXPECT_EQ(ics_file_name(dir.path(), day), dir.path() / "학사일정 2026-03-02 (999).ics");
+  testing::write_file(dir.path() / "학사일정 2026-03-02 (999).ics", "");
+  EXPECT_EQ(ics_file_name(dir.path(), day), plain);
+}
+
+}  // namespace
+}  // namespace vellumar::app
