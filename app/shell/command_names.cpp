@@ -5,7 +5,7 @@
 namespace vellumar::app {
 namespace {
 
-constexpr ArgSpec k_academic_add[] = {{"from", ArgType::Text}, {"to", ArgType::Text}};
+constexpr ArgSpec k_academic_add[] = {{"from", ArgType::OptText}, {"to", ArgType::OptText}};
 constexpr ArgSpec k_auth_code[] = {{"code", ArgType::Text}};
 constexpr ArgSpec k_auth_console[] = {{"ai", ArgType::Text}};
 constexpr ArgSpec k_auth_login[] = {{"ai", ArgType::Text}, {"email", ArgType::Text}};
@@ -29,7 +29,7 @@ constexpr ArgSpec k_folder_info[] = {{"root", ArgType::Text}};
 constexpr ArgSpec k_google_calendar[] = {{"id", ArgType::Text}, {"on", ArgType::Bool}};
 constexpr ArgSpec k_google_refresh[] = {{"force", ArgType::Bool}};
 constexpr ArgSpec k_google_set_client[] = {{"text", ArgType::Text}};
-constexpr ArgSpec k_ics_export[] = {{"from", ArgType::Text}, {"to", ArgType::Text}};
+constexpr ArgSpec k_ics_export[] = {{"from", ArgType::OptText}, {"to", ArgType::OptText}};
 constexpr ArgSpec k_law_key_set[] = {{"value", ArgType::Text}};
 constexpr ArgSpec k_legacy_merge[] = {{"id", ArgType::Text}};
 constexpr ArgSpec k_legacy_uninstall[] = {{"id", ArgType::Text}};
