@@ -2,6 +2,7 @@
 
 #include "app/shell/arg_decode.h"
 #include "app/workspace/attach_commands.h"
+#include "app/workspace/chat_commands.h"
 
 namespace vellumar::app {
 
@@ -24,7 +25,7 @@ std::string text_or_empty(const Json& args, std::string_view key) {
 
 CommandTable workspace_commands_daily() {
   CommandTable all;
-  for (CommandTable part : {attach_commands() })
+  for (CommandTable part : {chat_commands(), attach_commands() })
     for (auto& spec : part) all.push_back(std::move(spec));
   return all;
 }
