@@ -3,6 +3,7 @@
 #include "app/shell/arg_decode.h"
 #include "app/workspace/attach_commands.h"
 #include "app/workspace/chat_commands.h"
+#include "app/workspace/conversation_commands.h"
 
 namespace vellumar::app {
 
@@ -25,7 +26,7 @@ std::string text_or_empty(const Json& args, std::string_view key) {
 
 CommandTable workspace_commands_daily() {
   CommandTable all;
-  for (CommandTable part : {chat_commands(), attach_commands() })
+  for (CommandTable part : {chat_commands(), conversation_commands(), attach_commands() })
     for (auto& spec : part) all.push_back(std::move(spec));
   return all;
 }
