@@ -4,6 +4,7 @@
 #include "app/workspace/attach_commands.h"
 #include "app/workspace/chat_commands.h"
 #include "app/workspace/conversation_commands.h"
+#include "app/workspace/model_commands.h"
 
 namespace vellumar::app {
 
@@ -26,7 +27,8 @@ std::string text_or_empty(const Json& args, std::string_view key) {
 
 CommandTable workspace_commands_daily() {
   CommandTable all;
-  for (CommandTable part : {chat_commands(), conversation_commands(), attach_commands() })
+  for (CommandTable part : {chat_commands(), conversation_commands(), model_commands(),
+                            attach_commands() })
     for (auto& spec : part) all.push_back(std::move(spec));
   return all;
 }
