@@ -5,6 +5,7 @@
 #include "app/workspace/chat_commands.h"
 #include "app/workspace/conversation_commands.h"
 #include "app/workspace/model_commands.h"
+#include "app/workspace/profile_commands.h"
 #include "app/workspace/refs_commands.h"
 #include "app/workspace/school_commands.h"
 
@@ -30,7 +31,8 @@ std::string text_or_empty(const Json& args, std::string_view key) {
 CommandTable workspace_commands_daily() {
   CommandTable all;
   for (CommandTable part : {chat_commands(), conversation_commands(), model_commands(),
-                            attach_commands(), refs_commands(), school_commands()})
+                            attach_commands(), refs_commands(), school_commands(),
+                            profile_commands()})
     for (auto& spec : part) all.push_back(std::move(spec));
   return all;
 }
