@@ -2,6 +2,9 @@
 // agent's own window.
 #include "app/workspace/conversation_commands.h"
 
+#include <chrono>
+#include <thread>
+
 #include <gmock/gmock.h>
 
 #include "app/workspace/chat_commands.h"
@@ -90,6 +93,24 @@ TEST_F(ConversationTest, OpenAppChecksBeforeStarting) {
   place_agent("codex", "#!/bin/sh\necho 'Not logged in'\n");
   EXPECT_EQ(chat_open_app(Json{{"conv", "conv-new-00001"}, {"ai", "codex"}}, ctx).error(),
             "Codex (GPT) 로그인이 안 돼 있습니다. 아래 [다시 로그인] 을 눌러 주세요.");
+}
+
+TEST_F(ConversationTest, OpenAppResumesTheAgentsSessionInTheWorkFolder) {
+  fs::path work = make_work_folder();
+  place_agent("codex",
+              "#!/bin/sh\nif [ \"$1\" = login ]; then echo 'Logged in using ChatGPT'; exit 0; fi\n"
+              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > opened.tmp; mv opened.tmp opened.txt\n");
+  chat::Conv c = stored("conv-aaaa-0001", "2026-12-01 09:00", ws::AgentKind::Codex);
+  c.session = "thread-000123";
+  ASSERT_TRUE(chat::save_conversation(*ws::known_dirs(), c).has_value());
+  // The stored agent wins over the argument.
+  auto reply = chat_open_app(Json{{"conv", "conv-aaaa-0001"}, {"ai", "claude"}}, ctx);
+  ASSERT_TRUE(reply.has_value()) << reply.error();
+  EXPECT_EQ(*reply, Json(nullptr));
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(work / "opened.txt") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(testing::read_file(work / "opened.txt"), "resume\nthread-000123\n");
 }
 
 TEST(ResumeArgs, OnlyASafeSessionIsPassedOn) {
