@@ -11,7 +11,7 @@ PACKAGES := g++ cmake ninja-build pkg-config make \
 	dbus-daemon gnome-keyring \
 	libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libnotify-dev \
 	libbrotli-dev xvfb xauth \
-	clang libclang-rt-14-dev
+	nodejs
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

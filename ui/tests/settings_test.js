@@ -1,0 +1,106 @@
+'use strict';
+// Information expansion, settings panes and the AI connection verdict against the fake page.
+const assert = require('assert');
+const path = require('path');
+const { settle, openPage, runTests, plain } = require('./fake_dom');
+
+const dir = process.argv[2] || path.join(__dirname, '..');
+const tests = [];
+const test = (name, f) => tests.push([name, f]);
+
+const page = (answers, opts) => openPage(dir, answers, opts);
+function runTimers(win, ms) { win.timers.filter((t) => t.f && t.once && t.ms === ms).forEach((t) => { const f = t.f; t.f = null; f(); }); }
+
+test('expansion request: first time, scope all, and a stopped turn keeps the last date', async () => {
+  const runs = [];
+  const { win, $ } = page({}, { storage: { 'vellumar.docScope': 'all' } });
+  win.chatRun = (t) => runs.push(t);
+  win.lastSchool = { name: '해남동초등학교' };
+  assert.ok($('b-expand').classList.contains('due'));
+  const p = win.startExpand();
+  assert.strictEqual($('modal-title').textContent, '정보 확충');
+  assert.strictEqual($('modal-body').children[0].textContent, '업무 폴더를 먼저 읽고, 없는 것만 나이스·K-에듀파인에서 찾습니다.');
+  assert.strictEqual($('modal-no').textContent, '닫기');
+  $('modal-yes').click();
+  await p;
+  assert.strictEqual($('modal-no').textContent, '그만두기');
+  runTimers(win, 300);
+  assert.strictEqual(runs.length, 1);
+  const lines = runs[0].split('\n');
+  assert.strictEqual(lines.length, 12);
+  assert.ok(lines[0].startsWith('정보 확충을 해 줘 — 처음이니 올해 것을 모두. '));
+  assert.ok(lines[1].startsWith('살펴볼 문서 범위: 비공개 문서까지(읽기만, 학생 개인정보는 옮기지 않음). '));
+  assert.ok(lines[4].includes('「' + new Date().getFullYear() + ' 해남동교육」'));
+  assert.strictEqual(lines[8], '⑥ 카카오톡은 이번에 읽지 마.');
+  win.onChatDone(false);
+  assert.strictEqual(win.lsGet('vellumar.expandLast'), '');
+  // A finished one stores today's UTC date and relabels the button.
+  const p2 = win.startExpand();
+  $('modal-yes').click();
+  await p2;
+  win.onChatDone(true);
+  assert.strictEqual(win.lsGet('vellumar.expandLast'), new Date().toISOString().slice(0, 10));
+  assert.ok($('b-expand').textContent.startsWith('정보 확충 · '));
+  assert.ok(!$('b-expand').classList.contains('due'));
+});
+
+test('declining the monthly offer snoozes it for seven days', async () => {
+  const { win, $ } = page();
+  const p = win.startExpand('month');
+  assert.strictEqual($('modal-title').textContent, '정보 확충을 할 때가 됐습니다');
+  assert.strictEqual($('modal-no').textContent, '나중에');
+  $('modal-no').click();
+  await p;
+  assert.strictEqual(win.lsGet('vellumar.expandSnooze'), new Date(Date.now() + 7 * 86400000).toISOString().slice(0, 10));
+});
+
+test('profile save splits the other duties at commas and middle dots', async () => {
+  const { $, bridge } = page({ me_get: { me: { position: '교사', name: '', duties: ['정보'], duty_file: '' }, duties: ['정보', '과학'] }, me_save: ['학교 이름'] });
+  await settle();
+  $('me-other').value = '방과후, 돌봄·정보 ';
+  $('me-save').click();
+  await settle();
+  const sent = plain(bridge.calls.filter((c) => c[0] === 'me_save').map((c) => c[1].me))[0];
+  assert.deepStrictEqual(sent.duties, ['정보', '방과후', '돌봄', '정보']);
+  assert.strictEqual(sent.kit_root, '');
+  assert.strictEqual($('me-msg').textContent, '저장함 · 학교 기본 정보 빈 칸 채움: 학교 이름');
+});
+
+test('school facts leave out empty values', () => {
+  const { win } = page();
+  const rows = plain(win.schoolFacts({ office: '전라남도교육청', district: '', kind: '초등학교', found_kind: '공립', zip: '', address: '해남군', tel: '061-1', fax: '', homepage: '', classes: [], classes_year: null, code: '123' }));
+  assert.deepStrictEqual(rows, [['시도교육청', '전라남도교육청'], ['학교급', '초등학교 · 공립'], ['주소', '해남군'], ['전화', '061-1'], ['학교 코드', '123']]);
+  const withClasses = plain(win.schoolFacts({ classes: [2, 3], classes_year: 2026 }));
+  assert.deepStrictEqual(withClasses, [['학급 수', '1학년 2 · 2학년 3 · 계 5 (2026학년도)']]);
+});
+
+test('disconnect needs a second press within eight seconds', async () => {
+  const { win, $, bridge } = page({ disconnect: [{ stage: 'register', what: 'a', status: 'ok', text: '' }, { stage: 'register', what: 'b', status: 'ok', text: '' }, { stage: 'register', what: 'c', status: 'kept', text: '' }] });
+  $('dc-run').click();
+  assert.strictEqual($('dc-run').textContent, '정말 풀까요? 한 번 더 누르세요');
+  runTimers(win, 8000);
+  assert.strictEqual($('dc-run').textContent, '연결 풀기');
+  $('dc-run').click();
+  $('dc-run').click();
+  await settle();
+  assert.strictEqual(bridge.calls.filter((c) => c[0] === 'disconnect').length, 1);
+  assert.strictEqual($('dc-line').textContent, '2개를 풀었습니다. AI 프로그램을 다시 켜면 VELLUMAR 도구가 보이지 않습니다.');
+});
+
+test('verdict: elsewhere rows make it partial, an unreadable file wins, no app reads none found', async () => {
+  const t = (label, app, rows, error) => ({ label, app_present: app, rows, error: error || null });
+  const cases = [
+    [[t('Claude Code', true, [{ label: 'x', state: 'elsewhere', required: true, owner: 'o' }])], '빠진 곳 있음', 'AI 1개에 모두 연결됨'],
+    [[t('Claude Code', true, [{ label: 'x', state: 'ok', required: true }]), t('Codex', false, [], '읽지 못함')], '읽지 못한 설정 파일 있음', 'AI 1개에 모두 연결됨'],
+    [[t('Codex', false, [], '읽지 못함')], '찾은 AI 없음', '이 PC 에서 AI 프로그램을 찾지 못했습니다'],
+  ];
+  for (const [targets, verdict, hero] of cases) {
+    const { $ } = page({ check: { tools: [], targets } });
+    await settle();
+    assert.strictEqual($('verdict').textContent, verdict);
+    assert.strictEqual($('hero-title').textContent, hero);
+    assert.strictEqual($('tools-badge').textContent, '!');
+  }
+});
+
+runTests(tests);
