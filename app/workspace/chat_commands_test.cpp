@@ -97,6 +97,8 @@ TEST_F(ChatSendTest, RefusalsLeaveNoConversationBehind) {
       {Json{{"conv", "../../etc/x"}, {"ai", "claude"}, {"message", "x"}}, "대화 번호가 이상합니다"},
       {Json{{"conv", kConv}, {"ai", "codex"}, {"message", "x"}}, "Codex (GPT) 를 이 PC 에서 찾지 못했습니다"},
       {Json{{"conv", kConv}, {"message", "x"}}, "명령 chat_send 의 인자 ai 를 읽지 못했습니다: 값이 없습니다"},
+      {Json{{"conv", kConv}, {"ai", "claude"}, {"message", "x"}, {"subModels", "x"}},
+       "명령 chat_send 의 인자 subModels 를 읽지 못했습니다: 묶음(객체) 이(가) 와야 합니다"},
       {Json{{"conv", kConv}, {"ai", "claude"}, {"message", 3}},
        "명령 chat_send 의 인자 message 를 읽지 못했습니다: 글 이(가) 와야 하는데 수 이(가) 왔습니다"},
   };
@@ -175,6 +177,15 @@ TEST_F(ChatSendTest, TheConversationsOwnAgentAnswers) {
   args["conv"] = "conv-test-0003";
   ASSERT_TRUE(chat_send(args, ctx).has_value());
   EXPECT_EQ(chat::load_conversation(*ws::known_dirs(), "conv-test-0003")->msgs.size(), 2u);
+}
+
+TEST_F(ChatSendTest, AnUnknownAgentNameStartsAClaudeConversation) {
+  agent("claude_answer.sh");
+  Json args = send_args();
+  args["ai"] = "gemini";
+  args["subModels"] = nullptr;
+  ASSERT_TRUE(chat_send(args, ctx).has_value());
+  EXPECT_EQ(saved()->ai, ws::AgentKind::Claude);
 }
 
 TEST_F(ChatSendTest, LongMessagesAreCutTo20000Characters) {

@@ -73,6 +73,12 @@ TEST_F(SchoolTest, SearchAsksOnePageWithTheOfficeFilterFirst) {
   }
   answer_ = [](const httplib::Request&) { return std::pair{200, std::string(kNoData)}; };
   EXPECT_EQ(school_search(Json{{"name", "해남"}}, ctx)->dump(), R"({"total":0,"schools":[]})");
+  answer_ = [](const httplib::Request&) { return std::pair{500, std::string("")}; };
+  EXPECT_EQ(school_search(Json{{"name", "해남"}}, ctx).error(), "포털이 500 로 답했습니다");
+  answer_ = [](const httplib::Request&) {
+    return std::pair{200, std::string(R"({"RESULT":{"CODE":"ERROR-290","MESSAGE":" 인증키가 유효하지 않습니다. "}})")};
+  };
+  EXPECT_EQ(school_search(Json{{"name", "해남"}}, ctx).error(), "ERROR-290  인증키가 유효하지 않습니다.");
   auto n = requests().size();
   EXPECT_EQ(school_search(Json{{"name", " 해 "}}, ctx).error(), "학교 이름을 두 글자 이상 적어 주세요");
   EXPECT_EQ(requests().size(), n);
