@@ -245,6 +245,9 @@ Result<Json> chat_send(const Json& args, CommandContext& ctx) {
     chat::run_chat_turn(
         turn, [&](std::uint32_t pid) { running_turns::set_pid(conv_id, pid); },
         [&](chat::ChatEvent event) {
+          // The agent has ended by its "done": a stop from now on must not reach a process
+          // that may have taken over its id.
+          if (std::holds_alternative<chat::ev::Done>(event)) running_turns::set_pid(conv_id, 0);
           forward_chat_event(conv_id, conv.session, answer, ctx, std::move(event));
         });
     conv.msgs.push_back(std::move(answer));

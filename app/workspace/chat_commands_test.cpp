@@ -161,6 +161,32 @@ TEST_F(ChatSendTest, StopEndsTheTurnWithTheStopNoticeOnce) {
   EXPECT_EQ(saved()->msgs.back().error, "quota exhausted");
 }
 
+// At its "done" the agent has ended, but its answer is not saved yet.
+class AtDoneContext : public RecordingContext {
+ public:
+  void emit(std::string_view event, const Json& payload) override {
+    if (payload["ev"]["t"] == "done") {
+      RecordingContext inner;
+      stop_at_done = chat_stop(Json{{"conv", payload["conv"]}}, inner);
+      Json again{{"conv", payload["conv"]}, {"ai", "claude"}, {"message", "또"}};
+      send_at_done = chat_send(again, inner);
+    }
+    RecordingContext::emit(event, payload);
+  }
+  Result<Json> stop_at_done, send_at_done;
+};
+
+TEST_F(ChatSendTest, AfterDoneNoStopReachesTheOldProcessAndNoTurnStartsBeforeTheSave) {
+  agent("claude_answer.sh");
+  AtDoneContext at_done;
+  ASSERT_TRUE(chat_send(send_args(), at_done).has_value());
+  EXPECT_EQ(at_done.stop_at_done, Json(false));
+  ASSERT_FALSE(at_done.send_at_done.has_value());
+  EXPECT_EQ(at_done.send_at_done.error(), "앞 답이 아직 끝나지 않았습니다");
+  EXPECT_EQ(saved()->msgs.size(), 2u);
+  EXPECT_FALSE(running_turns::pid_of(kConv));
+}
+
 TEST_F(ChatSendTest, TheConversationsOwnAgentAnswers) {
   agent("claude_answer.sh");
   place_agent("codex", testing::read_file(kData / "claude_fails.sh"));
