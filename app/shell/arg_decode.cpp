@@ -11,6 +11,7 @@ std::string_view expected_word(ArgType type) {
     case ArgType::OptText: return "글 또는 null";
     case ArgType::Bool: return "참·거짓";
     case ArgType::Object: return "묶음(객체)";
+    case ArgType::OptObject: return "묶음(객체) 또는 null";
     case ArgType::TextList: return "글 목록";
   }
   return "";
@@ -32,6 +33,7 @@ bool fits(ArgType type, const Json& v) {
     case ArgType::OptText: return v.is_string() || v.is_null();
     case ArgType::Bool: return v.is_boolean();
     case ArgType::Object: return v.is_object();
+    case ArgType::OptObject: return v.is_object() || v.is_null();
     case ArgType::TextList:
       if (!v.is_array()) return false;
       for (const Json& e : v)
@@ -49,7 +51,7 @@ Result<void> decode_args(const CommandRow& row, const Json& args) {
   for (const ArgSpec& spec : row.args) {
     auto it = obj.find(std::string(spec.key));
     if (it == obj.end()) {
-      if (spec.type == ArgType::OptText) continue;
+      if (spec.type == ArgType::OptText || spec.type == ArgType::OptObject) continue;
       return fail(fmt::format("명령 {} 의 인자 {} 를 읽지 못했습니다: 값이 없습니다", row.name,
                               spec.key));
     }

@@ -13,6 +13,7 @@ enum class ArgType {
   OptText,   // a string, null or absent
   Bool,      // true or false
   Object,    // a JSON object (a record the body reads)
+  OptObject, // an object, null or absent
   TextList,  // an array of strings
 };
 

@@ -4,7 +4,7 @@
 
 #include "app/shell/body_helpers.h"
 #include "app/workspace/calendar_commands.h"
-#include "app/workspace/calendar_commands_args.h"
+#include "app/workspace/command_args.h"
 #include "core/board/academic_todos.h"
 #include "core/board/board_action.h"
 #include "core/school/academic.h"

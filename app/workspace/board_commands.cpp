@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/body_helpers.h"
-#include "app/workspace/calendar_commands_args.h"
+#include "app/workspace/command_args.h"
 #include "core/board/brief_writer.h"
 #include "core/board/day_view.h"
 #include "core/school/academic.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/shell/body_helpers.h"
-#include "app/workspace/calendar_commands_args.h"
+#include "app/workspace/command_args.h"
 #include "core/board/academic_todos.h"
 #include "core/school/academic.h"
 #include "core/school/calendar_cache.h"

@@ -237,9 +237,9 @@ Result<Json> chat_send(const Json& args, CommandContext& ctx) {
     turn.program = program;
     turn.work_dir = *session_folder;
     turn.session = conv.session;
-    turn.model = resolve_chat_model(dirs, program, opt_text(args, "model"));
-    turn.all_permissions = opt_text(args, "perm") == "all";
-    turn.message = compose_chat_text(dirs, message, sub_models, opt_text(args, "scope"));
+    turn.model = resolve_chat_model(dirs, program, opt_text_arg(args, "model"));
+    turn.all_permissions = opt_text_arg(args, "perm") == "all";
+    turn.message = compose_chat_text(dirs, message, sub_models, opt_text_arg(args, "scope"));
     turn.no_answer_limit = chat::chat_no_answer_limit();
     chat::Msg answer{"ai", "", {}, {}, std::nullopt, chat::local_now_minutes()};
     chat::run_chat_turn(

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/body_helpers.h"
-#include "app/workspace/calendar_commands_args.h"
+#include "app/workspace/command_args.h"
 #include "core/school/drive_index.h"
 #include "core/workspace/known_dirs.h"
 #include "core/workspace/text_utf8.h"
@@ -61,7 +61,7 @@ std::optional<bool> drive_running() {
   return workspace::ascii_lower(captured->out).find("googledrivefs.exe") != std::string::npos;
 }
 
-Json opt_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+Json opt_text_arg(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 // The index is read against the true current time: its change times are Unix milliseconds.
 Result<school::DriveIndex> read_index() {
@@ -94,7 +94,7 @@ Result<Json> drive_check(const Json&, CommandContext&) {
 
   Json reply = Json::object();
   reply["installed"] = version.has_value();
-  reply["version"] = opt_text(version);
+  reply["version"] = opt_text_arg(version);
   reply["running"] = running ? Json(*running) : Json(nullptr);
   reply["signed_in"] = signed_in;
   reply["my_drive"] = my_drive ? Json(school::canonical_path(*my_drive)) : Json(nullptr);

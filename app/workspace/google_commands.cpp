@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "app/shell/body_helpers.h"
-#include "app/workspace/calendar_commands_args.h"
+#include "app/workspace/command_args.h"
 #include "core/school/google_calendar.h"
 #include "core/school/google_client.h"
 #include "core/school/google_encode.h"

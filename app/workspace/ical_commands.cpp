@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/shell/body_helpers.h"
-#include "app/workspace/calendar_commands_args.h"
+#include "app/workspace/command_args.h"
 #include "core/school/calendar_cache.h"
 #include "core/school/ical_subscriptions.h"
 #include "core/workspace/known_dirs.h"

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/body_helpers.h"
-#include "app/workspace/calendar_commands_args.h"
+#include "app/workspace/command_args.h"
 #include "core/school/academic.h"
 #include "core/school/google_encode.h"
 #include "core/workspace/date_ymd.h"

@@ -24,7 +24,7 @@ Result<Json> refs_put(const Json& args, CommandContext&) {
                                      {"name", ArgType::Text},  {"url", ArgType::Text},
                                      {"note", ArgType::Text}};
   TRY(check_args("refs_put", keys, args));
-  ws::Ref stored = TRY(ws::put_ref(ws::data_dir(), opt_text(args, "id"), text_or_empty(args, "group"),
+  ws::Ref stored = TRY(ws::put_ref(ws::data_dir(), opt_text_arg(args, "id"), text_or_empty(args, "group"),
                                    text_or_empty(args, "name"), text_or_empty(args, "url"),
                                    text_or_empty(args, "note")));
   return ref_json(stored);

@@ -113,7 +113,7 @@ Result<Json> school_search(const Json& args, CommandContext&) {
   static constexpr ArgSpec keys[] = {{"name", ArgType::Text}, {"office", ArgType::OptText}};
   TRY(check_args("school_search", keys, args));
   auto reply = TRY(school::school_search(args["name"].get_ref<const std::string&>(),
-                                         opt_text(args, "office")));
+                                         opt_text_arg(args, "office")));
   return school::school_search_to_json(reply);
 }
 
@@ -169,7 +169,7 @@ Result<Json> meal_of(const Json& args, CommandContext&) {
   school.code = args["code"].get<std::string>();
   if (!ascii_code(school.office_code, 4) || !ascii_code(school.code, 12))
     return fail("학교 코드가 이상합니다");
-  std::string day = opt_text(args, "ymd").value_or("");
+  std::string day = opt_text_arg(args, "ymd").value_or("");
   if (!eight_digits(day)) day = school::date_compact(school::local_today());
   std::string body = TRY(school::neis_get("mealServiceDietInfo", school, {{"MLSV_YMD", day}}));
   return school::meals_to_json(TRY(school::neis_meals_parse(body)));

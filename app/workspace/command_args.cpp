@@ -1,4 +1,4 @@
-#include "app/workspace/calendar_commands_args.h"
+#include "app/workspace/command_args.h"
 
 #include "app/shell/arg_decode.h"
 
@@ -22,5 +22,9 @@ std::optional<std::string> opt_text_arg(const Json& args, std::string_view key) 
 }
 
 bool bool_arg(const Json& args, std::string_view key) { return args.at(std::string(key)).get<bool>(); }
+
+std::string text_or_empty(const Json& args, std::string_view key) {
+  return opt_text_arg(args, key).value_or("");
+}
 
 }  // namespace vellumar::app

@@ -1,5 +1,5 @@
 #pragma once
-// Argument checks of the calendar-side bodies, in the dispatcher's own words, so that a body
+// Argument checks of the daily-work bodies, in the dispatcher's own words, so that a body
 // called directly refuses what the dispatcher would.
 #include <optional>
 #include <span>
@@ -18,5 +18,7 @@ namespace vellumar::app {
 std::string text_arg(const Json& args, std::string_view key);
 std::optional<std::string> opt_text_arg(const Json& args, std::string_view key);
 bool bool_arg(const Json& args, std::string_view key);
+// The text under `key`, empty when absent or null.
+std::string text_or_empty(const Json& args, std::string_view key);
 
 }  // namespace vellumar::app
