@@ -1,0 +1,112 @@
+#include "core/school/neis.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "core/school/neis_test_fixture.h"
+
+namespace vellumar::school {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+TEST(NeisRows, RepliesAndTheirRows) {
+  struct Case {
+    const char* what;
+    std::string reply;
+    std::optional<std::string> error;  // none: success
+    std::size_t rows;
+  };
+  const Case cases[] = {
+      {"no data", R"({"RESULT":{"CODE":"INFO-200","MESSAGE":"x"}})", std::nullopt, 0},
+      {"no data beside the service",
+       R"({"S":[{"row":[{"a":"1"}]}],"RESULT":{"CODE":"INFO-200"}})", std::nullopt, 0},
+      {"refusal", R"({"RESULT":{"CODE":"ERROR-300"}})", "ERROR-300", 0},
+      {"code a number", R"({"RESULT":{"CODE":200}})", "", 0},
+      {"result not an object", R"({"RESULT":"INFO-200"})", "", 0},
+      {"result without code", R"({"RESULT":{}})", "", 0},
+      {"array reply", "[]", std::nullopt, 0},
+      {"service missing", R"({"T":[]})", std::nullopt, 0},
+      {"service not an array", R"({"S":{"row":[]}})", std::nullopt, 0},
+      {"second element has the rows", R"({"S":[{"head":[]},7,{"row":[{"a":"1"},{"a":"2"}]},{"row":[{}]}]})",
+       std::nullopt, 2},
+      {"no element has rows", R"({"S":[{"row":{}}]})", std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    auto rows = neis_rows(c.reply, "S");
+    if (c.error) {
+      ASSERT_FALSE(rows) << c.what;
+      EXPECT_EQ(rows.error(), *c.error) << c.what;
+    } else {
+      ASSERT_TRUE(rows) << c.what << ": " << rows.error();
+      EXPECT_EQ(rows->size(), c.rows) << c.what;
+    }
+  }
+  auto rows = neis_rows(R"({"S":[{"row":[{"a":"1"},{"a":"2"}]}]})", "S");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ((*rows)[1]["a"], "2");
+}
+
+TEST(NeisRows, HtmlPageIsUnreadable) {
+  auto rows = neis_rows("<html><body>점검 중</body></html>", "S");
+  ASSERT_FALSE(rows);
+  EXPECT_THAT(rows.error(), StartsWith("답을 읽지 못했습니다("));
+  EXPECT_TRUE(rows.error().ends_with(")"));
+  EXPECT_GT(rows.error().size(), std::string("답을 읽지 못했습니다()").size());
+}
+
+TEST(FormUrlencode, EncodesLikeAForm) {
+  EXPECT_EQ(form_urlencode({{"a b", "가&=+"}, {"x", ""}, {"k", "A-z_0.9*~"}}),
+            "a+b=%EA%B0%80%26%3D%2B&x=&k=A-z_0.9*%7E");
+}
+
+using NeisGetTest = NeisTest;
+
+TEST_F(NeisGetTest, SendsTheQueryInOrder) {
+  answer("SchoolSchedule", R"({"ok":1})");
+  auto s = school();
+  s.office_code = "";
+  auto body = neis_get("SchoolSchedule", s, {{"AA_FROM_YMD", "20250301"}, {"AA_TO_YMD", "20250401"}});
+  ASSERT_TRUE(body) << body.error();
+  EXPECT_EQ(*body, R"({"ok":1})");
+  auto log = requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].target,
+            "/hub/SchoolSchedule?Type=json&pSize=100&ATPT_OFCDC_SC_CODE=&SD_SCHUL_CODE=7530000"
+            "&AA_FROM_YMD=20250301&AA_TO_YMD=20250401");
+}
+
+TEST_F(NeisGetTest, FailuresAndBodies) {
+  answer("mealServiceDietInfo", R"({"RESULT":{"CODE":"INFO-200"}})", 500);
+  auto failed = neis_get("mealServiceDietInfo", school(), {});
+  ASSERT_FALSE(failed);
+  EXPECT_THAT(failed.error(), StartsWith("나이스 공개 자료를 받지 못했습니다("));
+  EXPECT_THAT(failed.error(), HasSubstr("500"));
+
+  answer("mealServiceDietInfo", std::string("{\"a\":\"\xFF\"}"));
+  auto lossy = neis_get("mealServiceDietInfo", school(), {});
+  ASSERT_TRUE(lossy);
+  EXPECT_EQ(*lossy, "{\"a\":\"\xEF\xBF\xBD\"}");
+
+  answer("mealServiceDietInfo", std::string(10 * 1024 * 1024 + 1, ' '));
+  auto big = neis_get("mealServiceDietInfo", school(), {});
+  ASSERT_FALSE(big);
+  EXPECT_EQ(big.error(), "response too big for into_string");
+}
+
+TEST_F(NeisGetTest, NoConnection) {
+  set_env("VELLUMAR_TEST_NEIS", "http://127.0.0.1:1");
+  auto failed = neis_get("mealServiceDietInfo", school(), {});
+  ASSERT_FALSE(failed);
+  EXPECT_THAT(failed.error(), StartsWith("나이스 공개 자료를 받지 못했습니다("));
+}
+
+TEST_F(NeisGetTest, TestOriginOnlyInTestMode) {
+  set_env("VELLUMAR_TEST_VAULT", std::nullopt);
+  EXPECT_EQ(neis_origin(), "https://open.neis.go.kr");
+}
+
+}  // namespace
+}  // namespace vellumar::school

@@ -1,0 +1,57 @@
+#pragma once
+// A stand-in for the NEIS service: a loopback server that answers each service with the body
+// and status the test sets, logging every request.
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "core/workspace/profile.h"
+#include "testsupport/loopback_server.h"
+#include "testsupport/temp_home.h"
+
+namespace vellumar::school {
+
+inline std::string testdata_file(const std::string& name) {
+  return testing::read_file(std::filesystem::path(VELLUMAR_TESTDATA) / name);
+}
+
+class NeisTest : public testing::TempHomeTest {
+ protected:
+  void SetUp() override {
+    TempHomeTest::SetUp();
+    server_.server().Get(R"(/hub/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mu_);
+      auto it = answers_.find(req.matches[1]);
+      if (it == answers_.end()) {
+        res.status = 404;
+        return;
+      }
+      res.status = it->second.first;
+      res.set_content(it->second.second, "application/json");
+    });
+    server_.start();
+    set_env("VELLUMAR_TEST_NEIS", server_.url("/"));
+  }
+
+  void answer(const std::string& service, std::string body, int status = 200) {
+    std::lock_guard lock(mu_);
+    answers_[service] = {status, std::move(body)};
+  }
+
+  std::vector<testing::LoggedRequest> requests() const { return server_.requests(); }
+
+  static workspace::School school() {
+    workspace::School s;
+    s.office_code = "J10";
+    s.code = "7530000";
+    s.name = "별빛초등학교";
+    return s;
+  }
+
+ private:
+  testing::LoopbackServer server_;
+  std::mutex mu_;
+  std::map<std::string, std::pair<int, std::string>> answers_;
+};
+
+}  // namespace vellumar::school
