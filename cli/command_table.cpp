@@ -20,7 +20,7 @@ std::span<const Command> command_table() {
       {"check", cmd_check},
       {"status", cmd_status},
       {"doctor", cmd_doctor},
-      // {"drive", cmd_drive},
+      {"drive", cmd_drive},
       // {"state", cmd_state},
       // {"school", cmd_school},
       // {"ical-parse", cmd_ical_parse},

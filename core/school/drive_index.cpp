@@ -221,6 +221,21 @@ Result<DriveIndex> drive_index_read(const fs::path& local, std::int64_t now_ms) 
   return index;
 }
 
+std::string drive_folder_path(const DriveIndex& index, std::size_t folder) {
+  std::vector<const std::string*> names;
+  // Parents always come before their children, so the walk up ends at the root.
+  for (std::int64_t at = static_cast<std::int64_t>(folder);
+       at >= 0 && static_cast<std::size_t>(at) < index.folders.size() && names.size() <= index.folders.size();
+       at = index.folders[static_cast<std::size_t>(at)].parent)
+    names.push_back(&index.folders[static_cast<std::size_t>(at)].name);
+  std::string path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (!path.empty()) path += " › ";
+    path += **it;
+  }
+  return path;
+}
+
 bool drivefs_signed_in(const fs::path& local) {
   std::error_code ec;
   for (fs::directory_iterator it(drivefs_dir(local), ec), end; !ec && it != end; it.increment(ec)) {

@@ -42,6 +42,9 @@ struct DriveIndex {
 // Reads the newest account's index under the local application-data folder.
 [[nodiscard]] Result<DriveIndex> drive_index_read(const std::filesystem::path& local, std::int64_t now_ms);
 
+// The folder names from the root down to `folder`, joined with " › ".
+std::string drive_folder_path(const DriveIndex& index, std::size_t folder);
+
 // True when "Google/DriveFS" holds a folder named by ASCII digits only (a signed-in account).
 bool drivefs_signed_in(const std::filesystem::path& local);
 

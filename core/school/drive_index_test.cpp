@@ -108,6 +108,8 @@ TEST_F(DriveIndexTest, TreeCountsAndRecentFiles) {
   EXPECT_EQ(recent, (std::vector<std::string>{"b.txt", "a.txt", "root.txt"}));
   EXPECT_EQ(index->recent[0].folder, 2u);
   EXPECT_EQ(index->recent[0].mime, "text/plain");
+  EXPECT_EQ(drive_folder_path(*index, 2), "내 드라이브 › 가 업무");
+  EXPECT_EQ(drive_folder_path(*index, 0), "내 드라이브");
 }
 
 TEST_F(DriveIndexTest, RecentKeepsThe120LatestAndTiesInWalkOrder) {

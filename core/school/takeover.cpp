@@ -1,0 +1,165 @@
+#include "core/school/takeover.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "core/school/google_client.h"
+#include "core/workspace/file_replace.h"
+#include "core/workspace/known_dirs.h"
+#include "core/workspace/settings.h"
+#include "core/workspace/utf8.h"
+#include "core/workspace/vault.h"
+
+namespace vellumar::school {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+std::string path_text(const fs::path& p) { return workspace::utf8_lossy(p.string()); }
+
+bool is_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+// The old settings' subscriptions that carry an address, or none when there is no row.
+std::optional<std::vector<json>> old_calendars(const fs::path& settings) {
+  std::string text;
+  if (!workspace::read_whole_file(settings, text)) return std::nullopt;
+  // Read exactly as the old install wrote it: a byte-order mark makes it unreadable (the JSON
+  // reader alone would skip one).
+  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  json doc = json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+  auto list = doc.find("calendars");
+  if (list == doc.end() || !list->is_array()) return std::nullopt;
+  std::vector<json> kept;
+  for (const auto& entry : *list) {
+    if (!entry.is_object()) continue;
+    auto url = entry.find("url");
+    if (url != entry.end() && url->is_string() && !url->get<std::string>().empty()) kept.push_back(entry);
+  }
+  if (kept.empty()) return std::nullopt;
+  return kept;
+}
+
+ImportResult settings_row(const fs::path& settings, const std::vector<json>& kept, const fs::path& roaming,
+                          bool import, const IcalAddFn& ical_add) {
+  std::vector<std::string> subscribed = workspace::calendar_names(roaming);
+  bool imported = true;
+  for (const auto& entry : kept) {
+    auto name = entry.find("name");
+    if (name == entry.end() || !name->is_string()) continue;
+    std::string n = name->get<std::string>();
+    bool present = std::find(subscribed.begin(), subscribed.end(), n) != subscribed.end() &&
+                   workspace::vault_has("ical/" + n);
+    if (present) continue;
+    // After the first failure nothing more is imported.
+    if (import && imported)
+      imported = ical_add(roaming, n, entry["url"].get<std::string>()).has_value();
+    else
+      imported = false;
+  }
+  return ImportResult{path_text(settings), "iCal 비공개 주소 " + std::to_string(kept.size()) + "개", imported};
+}
+
+// Once an old subscription's address is in the vault, the plain copy goes: the old settings
+// keep everything else, only the "url" members of the subscriptions now held are dropped.
+void drop_plain_addresses(const fs::path& settings, const fs::path& roaming) {
+  std::string text;
+  if (!workspace::read_whole_file(settings, text)) return;
+  json doc = json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("calendars") || !doc["calendars"].is_array()) return;
+  std::vector<std::string> subscribed = workspace::calendar_names(roaming);
+  bool changed = false;
+  for (auto& entry : doc["calendars"]) {
+    if (!entry.is_object() || !entry.contains("url") || !entry.contains("name") || !entry["name"].is_string())
+      continue;
+    std::string name = entry["name"].get<std::string>();
+    if (std::find(subscribed.begin(), subscribed.end(), name) == subscribed.end() ||
+        !workspace::vault_has("ical/" + name))
+      continue;
+    entry.erase("url");
+    changed = true;
+  }
+  if (changed) (void)workspace::replace_file(settings, doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+}
+
+// Removes a plain secret file after its secret reached the vault; a failure leaves it.
+void drop_plain_file(const fs::path& file) {
+  std::error_code ec;
+  fs::remove(file, ec);
+}
+
+bool vault_token() { return workspace::vault_has(std::string(kGoogleTokenKey)); }
+
+// Imports the old token file when it holds a usable refresh token.
+bool import_token(const fs::path& file) {
+  std::string text;
+  if (!workspace::read_whole_file(file, text)) return false;
+  std::string_view body = text;
+  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+  auto token = token_from_json(body);
+  if (!token || token->refresh_token.empty()) return false;
+  return google_token_save(*token).has_value();
+}
+
+}  // namespace
+
+std::vector<ImportResult> plain_scan_with(const fs::path& home, const fs::path& local, const fs::path& roaming,
+                                          bool import, const IcalAddFn& ical_add) {
+  std::vector<ImportResult> rows;
+  for (const fs::path& folder : workspace::legacy_data_dirs(home, local)) {
+    fs::path settings = folder / "settings.json";
+    if (auto kept = old_calendars(settings)) {
+      rows.push_back(settings_row(settings, *kept, roaming, import, ical_add));
+      if (import && rows.back().imported) drop_plain_addresses(settings, roaming);
+    }
+
+    fs::path token_file = folder / "google-token.json";
+    fs::path client_file = folder / "google-client.json";
+    bool token_done = false;
+    bool client_done = false;
+    bool token_moved = false;
+    bool client_moved = false;
+    if (import && is_file(client_file)) {
+      bool want_token = false;
+      if (workspace::vault_has(std::string(kGoogleClientKey))) {
+        client_done = true;
+        token_done = vault_token();
+        want_token = !token_done;
+      } else if (std::string text; !workspace::read_whole_file(client_file, text)) {
+        token_done = vault_token();
+      } else {
+        client_done = client_moved = google_client_import(text).has_value();
+        token_done = vault_token();
+        want_token = client_done && !token_done;
+      }
+      if (want_token) token_done = token_moved = import_token(token_file);
+    }
+    if (is_file(token_file)) rows.push_back({path_text(token_file), "구글 로그인 토큰", token_done});
+    if (is_file(client_file)) rows.push_back({path_text(client_file), "구글 OAuth 클라이언트 비밀", client_done});
+    // The rows name the files as found; the plain copies of what this call moved then go.
+    if (token_moved) drop_plain_file(token_file);
+    // The client file stays while its token is still to come: a later import needs it.
+    if (client_moved && (token_done || !is_file(token_file))) drop_plain_file(client_file);
+  }
+  return rows;
+}
+
+json import_results_to_json(const std::vector<ImportResult>& rows) {
+  json out = json::array();
+  for (const auto& r : rows) {
+    json row = json::object();
+    row["file"] = r.file;
+    row["what"] = r.what;
+    row["imported"] = r.imported;
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+}  // namespace vellumar::school

@@ -1,0 +1,176 @@
+#include "core/school/takeover.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "core/school/google_client.h"
+#include "core/school/google_fake_for_tests.h"
+#include "core/workspace/settings.h"
+#include "core/workspace/vault.h"
+
+namespace vellumar::school {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+using testing::read_file;
+using testing::write_file;
+
+constexpr const char* kToken =
+    R"({"refresh_token":"old-rt","access_token":"old-at","expiry":77,"email":"t@s.kr","name":null})";
+
+class TakeoverTest : public testing::TempHomeTest {
+ protected:
+  fs::path noctila() { return home() / ".noctila" / "data"; }
+  fs::path fieldrunner() { return local() / "FieldRunner"; }
+
+  // Stands in for the iCal subscription: https only, name into the settings, address into the vault.
+  IcalAddFn adder() {
+    return [this](const fs::path& roaming, const std::string& name, const std::string& url) -> Result<void> {
+      added.push_back(name);
+      if (!url.starts_with("https://")) return fail("https 주소만 됩니다");
+      TRY(workspace::vault_set("ical/" + name, url));
+      auto names = workspace::calendar_names(roaming);
+      names.push_back(name);
+      return workspace::settings_put(roaming, "calendars", json(names));
+    };
+  }
+
+  std::vector<ImportResult> scan(bool import) { return plain_scan_with(home(), local(), roaming(), import, adder()); }
+
+  std::vector<std::string> added;
+};
+
+std::string old_settings(const std::string& calendars) { return R"({"theme":"dark","calendars":)" + calendars + "}"; }
+
+TEST_F(TakeoverTest, ScanningReportsWithoutTouchingAnything) {
+  write_file(noctila() / "google-token.json", kToken);
+  write_file(noctila() / "google-client.json", test::installed_client_file());
+  write_file(fieldrunner() / "settings.json",
+             old_settings(R"([{"name":"학교","url":"https://a/x.ics"},{"name":"빈","url":""},{"url":7}])"));
+  ASSERT_TRUE(workspace::vault_set("google/client", R"({"id":"i","secret":"s"})"));
+  ASSERT_TRUE(workspace::vault_set("google/token", R"({"refresh_token":"r"})"));
+
+  auto rows = scan(false);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].file, (noctila() / "google-token.json").string());
+  EXPECT_EQ(rows[0].what, "구글 로그인 토큰");
+  EXPECT_FALSE(rows[0].imported);
+  EXPECT_EQ(rows[1].what, "구글 OAuth 클라이언트 비밀");
+  EXPECT_FALSE(rows[1].imported);
+  EXPECT_EQ(rows[2].file, (fieldrunner() / "settings.json").string());
+  EXPECT_EQ(rows[2].what, "iCal 비공개 주소 1개");
+  EXPECT_FALSE(rows[2].imported);
+  EXPECT_TRUE(added.empty());
+  EXPECT_TRUE(fs::exists(noctila() / "google-token.json"));
+  EXPECT_EQ(workspace::vault_get("google/token"), R"({"refresh_token":"r"})");
+  EXPECT_EQ(import_results_to_json(rows)[0].dump(),
+            R"({"file":")" + rows[0].file + R"(","what":"구글 로그인 토큰","imported":false})");
+}
+
+TEST_F(TakeoverTest, ImportMovesGoogleSecretsIntoTheVaultAndThenRemovesThePlainFiles) {
+  write_file(noctila() / "google-token.json", "\xEF\xBB\xBF" + std::string(kToken));
+  write_file(noctila() / "google-client.json", test::installed_client_file());
+  auto rows = scan(true);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_TRUE(rows[0].imported);
+  EXPECT_TRUE(rows[1].imported);
+  EXPECT_EQ(google_client_load()->id, test::kTestClientId);
+  EXPECT_EQ(*google_token_load(), (Token{"old-rt", "old-at", 77, "t@s.kr", std::nullopt}));
+  EXPECT_FALSE(fs::exists(noctila() / "google-token.json"));
+  EXPECT_FALSE(fs::exists(noctila() / "google-client.json"));
+  EXPECT_TRUE(scan(true).empty());
+}
+
+TEST_F(TakeoverTest, AFailedVaultWriteKeepsThePlainFiles) {
+  write_file(noctila() / "google-token.json", kToken);
+  write_file(noctila() / "google-client.json", test::installed_client_file());
+  write_file(vault() / "google", "not a folder");  // every "google/…" entry now fails to write
+  auto rows = scan(true);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_FALSE(rows[0].imported);
+  EXPECT_FALSE(rows[1].imported);
+  EXPECT_EQ(read_file(noctila() / "google-token.json"), kToken);
+  EXPECT_TRUE(fs::exists(noctila() / "google-client.json"));
+}
+
+TEST_F(TakeoverTest, GoogleEdgeCases) {
+  // A token file without a client file is reported, not imported.
+  write_file(noctila() / "google-token.json", kToken);
+  auto rows = scan(true);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_FALSE(rows[0].imported);
+  EXPECT_FALSE(google_token_load());
+
+  // A token without a refresh token is not imported; the client is, and its file stays for the token.
+  write_file(noctila() / "google-token.json", R"({"refresh_token":"","access_token":"a"})");
+  write_file(noctila() / "google-client.json", test::installed_client_file());
+  rows = scan(true);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_FALSE(rows[0].imported);
+  EXPECT_TRUE(rows[1].imported);
+  EXPECT_FALSE(google_token_load());
+  EXPECT_TRUE(fs::exists(noctila() / "google-client.json"));
+
+  // A client already in the vault: the old client file is not read, the token comes in.
+  write_file(noctila() / "google-client.json", "garbage");
+  write_file(noctila() / "google-token.json", kToken);
+  rows = scan(true);
+  EXPECT_TRUE(rows[0].imported);
+  EXPECT_TRUE(rows[1].imported);
+  EXPECT_EQ(google_token_load()->refresh_token, "old-rt");
+}
+
+TEST_F(TakeoverTest, CalendarAddressesMoveInOrderAndStopAtTheFirstFailure) {
+  struct Case {
+    std::string calendars;
+    std::vector<std::string> subscribed;  // already in the settings and the vault
+    bool imported;
+    std::vector<std::string> added;
+  } cases[] = {
+      {R"([{"name":"학교","url":"https://a/1.ics"}])", {"학교"}, true, {}},
+      {R"([{"name":"가","url":"http://a/1.ics"},{"name":"나","url":"https://a/2.ics"}])", {}, false, {"가"}},
+      {R"([{"name":"가","url":"https://a/1.ics"},{"name":"나","url":"https://a/2.ics"}])", {}, true, {"가", "나"}},
+      {R"([{"name":1,"url":"https://a/1.ics"},{"name":"나","url":"https://a/2.ics"}])", {}, true, {"나"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(vault());
+    ASSERT_TRUE(workspace::settings_put(roaming(), "calendars", json(c.subscribed)));
+    for (const auto& n : c.subscribed) ASSERT_TRUE(workspace::vault_set("ical/" + n, "https://kept"));
+    added.clear();
+    write_file(noctila() / "settings.json", old_settings(c.calendars));
+    auto rows = scan(true);
+    ASSERT_EQ(rows.size(), 1u) << c.calendars;
+    EXPECT_EQ(rows[0].imported, c.imported) << c.calendars;
+    EXPECT_EQ(added, c.added) << c.calendars;
+    if (!c.imported) {
+      EXPECT_EQ(read_file(noctila() / "settings.json"), old_settings(c.calendars));
+    }
+  }
+}
+
+TEST_F(TakeoverTest, ImportedAddressesLeaveTheOldSettingsButNotThePlainAddress) {
+  write_file(noctila() / "settings.json",
+             old_settings(R"([{"name":"학교","url":"https://a/secret.ics"},{"name":3,"url":"https://b/x.ics"}])"));
+  auto rows = scan(true);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0].imported);
+  EXPECT_EQ(workspace::vault_get("ical/학교"), "https://a/secret.ics");
+  std::string left = read_file(noctila() / "settings.json");
+  EXPECT_EQ(left.find("secret.ics"), std::string::npos);
+  auto doc = json::parse(left);
+  EXPECT_EQ(doc["theme"], "dark");
+  EXPECT_EQ(doc["calendars"][0], json({{"name", "학교"}}));
+  EXPECT_EQ(doc["calendars"][1]["url"], "https://b/x.ics");  // unnamed: never imported, kept
+}
+
+TEST_F(TakeoverTest, UnreadableOldSettingsGiveNoRow) {
+  write_file(noctila() / "settings.json", "\xEF\xBB\xBF" + old_settings(R"([{"name":"a","url":"https://x"}])"));
+  write_file(fieldrunner() / "settings.json", old_settings(R"({"name":"a","url":"https://x"})"));
+  write_file(local() / "NOCTILA" / "data" / "settings.json", old_settings(R"([{"name":"a","url":""}])"));
+  EXPECT_TRUE(scan(true).empty());
+  EXPECT_TRUE(added.empty());
+}
+
+}  // namespace
+}  // namespace vellumar::school
