@@ -1,0 +1,72 @@
+// The iCal subscription commands, run through the built console program.
+#include <gtest/gtest.h>
+
+#include "testsupport/loopback_server.h"
+#include "testsupport/run_program.h"
+#include "testsupport/temp_home.h"
+
+namespace vellumar::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::write_file;
+
+class CalendarCommandTest : public testing::TempHomeTest {
+ protected:
+  testing::ProgramRun cli(std::vector<std::string> args, std::string input = "") {
+    return testing::run_program(VELLUMAR_CLI_PATH, args, {.stdin_bytes = std::move(input)});
+  }
+  fs::path settings() const { return roaming() / "VELLUMAR" / "settings.json"; }
+};
+
+TEST_F(CalendarCommandTest, ListAddAndRemove) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"calendar"}, {"calendar", "list"}, {"calendar", "zzz"}}) {
+    auto run = cli(args);
+    EXPECT_EQ(run.out, "캘린더:\n");
+    EXPECT_EQ(run.code, 0);
+  }
+  auto added = cli({"calendar", "add", "학교"}, " webcal://cal.example/s.ics\n");
+  EXPECT_EQ(added.out, "학교: 주소를 보관소에 넣었습니다\n");
+  EXPECT_EQ(added.code, 0);
+  EXPECT_EQ(read_file(vault() / "ical" / "학교"), "https://cal.example/s.ics");
+  // The address never appears in a reply.
+  EXPECT_EQ(cli({"calendar", "add", "둘"}, "https://cal.example/t.ics").code, 0);
+  EXPECT_EQ(cli({"calendar"}).out, "캘린더: 학교, 둘\n");
+
+  auto usage = cli({"calendar", "add"}, "https://cal.example/u.ics");
+  EXPECT_EQ(usage.out, "calendar add <이름> — 주소는 표준 입력으로\n");
+  EXPECT_EQ(usage.code, 2);
+  auto empty = cli({"calendar", "add", "셋"});
+  EXPECT_EQ(empty.out, "https:// 로 시작하는 iCal 주소를 넣어 주세요.\n");
+  EXPECT_EQ(empty.code, 2);
+
+  auto removed = cli({"calendar", "remove", "학교"});
+  EXPECT_EQ(removed.out, "지웠습니다\n");
+  EXPECT_FALSE(fs::exists(vault() / "ical" / "학교"));
+  EXPECT_EQ(cli({"calendar"}).out, "캘린더: 둘\n");
+  EXPECT_EQ(cli({"calendar", "remove"}).out, "지웠습니다\n");
+  EXPECT_EQ(cli({"calendar"}).out, "캘린더: 둘\n");
+}
+
+TEST_F(CalendarCommandTest, RefreshReportsEachFeed) {
+  testing::LoopbackServer server;
+  server.server().Get("/feed.ics", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20300101\r\nSUMMARY:a\r\nEND:VEVENT\r\n", "text/calendar");
+  });
+  server.start();
+  EXPECT_EQ(cli({"calendar", "refresh"}).out, "일정 0건 ·\n");
+  write_file(vault() / "ical" / "학교", server.url("/feed.ics"));
+  write_file(vault() / "ical" / "막힘", server.url("/none"));
+  write_file(settings(), R"({"calendars":["학교","막힘","빠짐"]})");
+  for (int i = 0; i < 2; ++i) {  // the console never reuses the cache
+    auto run = cli({"calendar", "refresh"});
+    EXPECT_EQ(run.out, "일정 1건 · 학교 됨, 막힘 응답 404, 빠짐 주소가 보관소에 없음\n");
+    EXPECT_EQ(run.code, 0);
+  }
+  EXPECT_EQ(server.requests().size(), 4u);
+  EXPECT_NE(read_file(data() / "ical-cache.json").find(R"("events":[{"start":"2030-01-01")"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vellumar::cli

@@ -1,0 +1,78 @@
+#include "core/school/ical_subscriptions.h"
+
+#include <chrono>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "core/school/academic.h"
+#include "core/school/ical_feed.h"
+#include "core/school/ical_parse.h"
+#include "core/workspace/file_replace.h"
+#include "core/workspace/settings.h"
+#include "core/workspace/text_utf8.h"
+#include "core/workspace/vault.h"
+
+namespace vellumar::school {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::int64_t kReuseSeconds = 300;
+
+std::string vault_key(const std::string& name) { return "ical/" + name; }
+
+}  // namespace
+
+Result<void> ical_add(const fs::path& roaming, const std::string& raw_name, const std::string& raw_address) {
+  std::string name(workspace::trim_unicode(raw_name));
+  std::string address(workspace::trim_unicode(raw_address));
+  if (workspace::ascii_lower(address.substr(0, 7)) == "webcal:") address = "https:" + address.substr(7);
+  if (name.empty()) return fail("캘린더 이름을 적어 주세요.");
+  if (!workspace::ascii_lower(address).starts_with("https://"))
+    return fail("https:// 로 시작하는 iCal 주소를 넣어 주세요.");
+  TRY(workspace::vault_set(vault_key(name), address));
+  auto names = workspace::calendar_names(roaming);
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  TRY(workspace::settings_put(roaming, "calendars", json(names)));
+  return {};
+}
+
+Cache ical_refresh(const fs::path& roaming, const fs::path& data, bool force) {
+  Cache old = ical_cache_load(data);
+  std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  auto names = workspace::calendar_names(roaming);
+  // A time in the future counts as recent.
+  if (!force && old.fetched_at && *old.fetched_at > now - kReuseSeconds &&
+      old.calendars.size() == names.size())
+    return old;
+
+  auto local = local_now();
+  Cache fresh;
+  if (!names.empty()) fresh.fetched_at = now;
+  for (const auto& name : names) {
+    auto address = workspace::vault_get(vault_key(name));
+    if (!address) {
+      fresh.calendars.push_back(ical_row_failed(name, "주소가 보관소에 없음"));
+      continue;
+    }
+    auto body = ical_feed_get(*address);
+    if (!body) {
+      fresh.calendars.push_back(ical_row_failed(name, body.error()));
+      continue;
+    }
+    auto events = ical_parse(*body, name, local);
+    fresh.calendars.push_back(ical_row_ok(name, events.size()));
+    fresh.events.insert(fresh.events.end(), events.begin(), events.end());
+  }
+  std::error_code ec;
+  fs::create_directories(data, ec);
+  (void)workspace::replace_file(data / kIcalCacheFile, compact_json(cache_to_json(fresh)));
+  return fresh;
+}
+
+}  // namespace vellumar::school

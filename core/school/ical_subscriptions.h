@@ -1,0 +1,21 @@
+#pragma once
+// The teacher's iCal subscriptions: the names live in the settings key "calendars", each private
+// address in the vault under "ical/<name>"; a refresh reads every feed into "ical-cache.json".
+#include <filesystem>
+#include <string>
+
+#include "core/school/calendar_cache.h"
+#include "platform/result.h"
+
+namespace vellumar::school {
+
+// Stores the address (a webcal: address becomes https:) and adds the name once.
+[[nodiscard]] Result<void> ical_add(const std::filesystem::path& roaming, const std::string& name,
+                                    const std::string& address);
+
+// The current cache: without force, one written less than 300 s ago for as many subscriptions
+// is reused as it is; otherwise every feed is fetched and the cache file replaced. Never fails:
+// a feed's failure is its row.
+Cache ical_refresh(const std::filesystem::path& roaming, const std::filesystem::path& data, bool force);
+
+}  // namespace vellumar::school
