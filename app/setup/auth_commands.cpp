@@ -10,19 +10,13 @@
 #include "core/workspace/agent_from_name.h"
 #include "core/workspace/agent_programs.h"
 #include "core/workspace/profile.h"
+#include "core/workspace/text_utf8.h"
 #include "platform/process.h"
 
 namespace vellumar::app {
 namespace {
 
 constexpr int kSignInLimitSeconds = 300;
-
-std::string_view trim_view(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n\v\f");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n\v\f");
-  return text.substr(first, last - first + 1);
-}
 
 Result<workspace::AgentKind> agent_kind_arg(std::string_view word) {
   auto kind = workspace::agent_from_name(word);
@@ -54,7 +48,7 @@ Result<Json> auth_login(const Json& args, CommandContext& ctx) {
   auto dirs = TRY(require_user_dirs());
   const auto kind = TRY(agent_kind_arg(ai));
   auto program = TRY(workspace::find_agent(dirs, kind));
-  std::string id = trim_view(email).empty() ? workspace::profile_load(dirs.roaming).account : email;
+  std::string id = workspace::trim_unicode(email).empty() ? workspace::profile_load(dirs.roaming).account : email;
   auto progress = [&ctx](std::string line) { ctx.emit("auth-step", Json(std::move(line))); };
   auto status = TRY(install::agent_login_start(program, id, kSignInLimitSeconds, progress));
   return install::login_status_json(status);
@@ -65,7 +59,7 @@ Result<Json> auth_code(const Json& args, CommandContext&) {
   // A waiting sign-in is asked for first, so that the teacher learns to start one before
   // anything about the pasted text.
   if (install::pending_sign_ins().empty()) return fail(std::string(install::kNoSignInRunning));
-  const std::string_view clean = trim_view(code);
+  const std::string_view clean = workspace::trim_unicode(code);
   if (!install::login_code_check(clean)) return fail(std::string(install::kNotACode));
   TRY(install::hand_over_login_code(clean));
   return Json(nullptr);

@@ -10,6 +10,7 @@
 #include "core/workspace/backup.h"
 #include "core/workspace/file_stamp.h"
 #include "core/workspace/profile.h"
+#include "core/workspace/text_utf8.h"
 #include "core/workspace/work_folders.h"
 
 namespace vellumar::app {
@@ -32,7 +33,7 @@ fs::path desktop_folder(const fs::path& home) {
 
 fs::path materials_root(const workspace::KnownDirs& dirs) {
   const auto me = workspace::profile_load(dirs.roaming);
-  if (me.kit_root.find_first_not_of(" \t\r\n\v\f") != std::string::npos) return fs::path(me.kit_root);
+  if (!workspace::trim_unicode(me.kit_root).empty()) return fs::path(me.kit_root);
   return workspace::kit_root_resolve(dirs);
 }
 

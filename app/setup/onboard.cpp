@@ -8,6 +8,7 @@
 #include "core/workspace/config_target.h"
 #include "core/workspace/profile.h"
 #include "core/workspace/settings.h"
+#include "core/workspace/text_utf8.h"
 #include "core/workspace/work_folders.h"
 
 namespace vellumar::app {
@@ -22,17 +23,6 @@ std::optional<std::filesystem::path> readable_payload() {
   auto folder = install::payload_dir();
   if (!folder || !install::payload_manifest(*folder)) return std::nullopt;
   return folder;
-}
-
-bool blank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
-}
-
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n\v\f");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n\v\f");
-  return std::string(text.substr(first, last - first + 1));
 }
 
 Result<Json> folder_json(const std::optional<std::filesystem::path>& payload,
@@ -52,7 +42,7 @@ Result<Json> onboard_get(const Json&, CommandContext&) {
   reply["done"] = done != settings.end() && done->is_boolean() && done->get<bool>();
   reply["drive"] = drive ? Json(path_text(*drive)) : Json(nullptr);
   reply["driveFolder"] = drive ? TRY(folder_json(payload, dirs, *drive / "VELLUMAR")) : Json(nullptr);
-  reply["kitRoot"] = blank(me.kit_root) ? Json(nullptr) : Json(me.kit_root);
+  reply["kitRoot"] = workspace::trim_unicode(me.kit_root).empty() ? Json(nullptr) : Json(me.kit_root);
   reply["defaultRoot"] = path_text(workspace::kit_root_resolve(dirs));
   Json ais = Json::array();
   for (auto target : workspace::kConfigTargets) {
@@ -82,7 +72,7 @@ Result<Json> onboard_done(const Json&, CommandContext&) {
 Result<Json> folder_info(const Json& args, CommandContext&) {
   auto root = TRY(arg_text(args, "folder_info", "root"));
   auto dirs = TRY(require_user_dirs());
-  return folder_json(readable_payload(), dirs, trimmed(root));
+  return folder_json(readable_payload(), dirs, std::filesystem::path(std::string(workspace::trim_unicode(root))));
 }
 
 Result<Json> pick_folder(const Json& args, CommandContext& ctx) {

@@ -17,6 +17,7 @@
 #include "core/workspace/agent_programs.h"
 #include "core/workspace/profile.h"
 #include "core/workspace/settings.h"
+#include "core/workspace/text_utf8.h"
 
 namespace vellumar::app {
 namespace {
@@ -150,9 +151,7 @@ Result<Json> quick_start(const Json& args, CommandContext& ctx) {
   if (auto folder = install::payload_dir()) {
     if (auto list = install::payload_manifest(*folder)) manifest = std::move(*list);
   }
-  const auto first = email.find_first_not_of(" \t\r\n\v\f");
-  const auto last = email.find_last_not_of(" \t\r\n\v\f");
-  const std::string clean = email.substr(first, last - first + 1);
+  const std::string clean(workspace::trim_unicode(email));
   QuickStartRun run{dirs, clean, manifest ? &*manifest : nullptr, kQuickSignInLimit, true, true};
   return steps_json(run_quick_start(run, ctx));
 }

@@ -8,19 +8,13 @@
 #include "core/registry/catalogue.h"
 #include "core/registry/connect.h"
 #include "core/workspace/config_target.h"
+#include "core/workspace/text_utf8.h"
 #include "core/workspace/vault.h"
 
 namespace vellumar::app {
 namespace {
 
 constexpr std::string_view kLawKey = "law-oc";
-
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n\v\f");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n\v\f");
-  return std::string(text.substr(first, last - first + 1));
-}
 
 std::string token_key(std::string_view id) { return fmt::format("remote/{}", id); }
 
@@ -62,7 +56,7 @@ Result<Json> remote_set_token(const Json& args, CommandContext&) {
   auto id = TRY(arg_text(args, "remote_set_token", "id"));
   auto token = TRY(arg_text(args, "remote_set_token", "token"));
   const auto* module = TRY(remote_module(id));
-  const std::string clean = trimmed(token);
+  const std::string clean = std::string(workspace::trim_unicode(token));
   if (clean.empty()) {
     TRY(workspace::vault_delete(token_key(module->id)));
     return Json(nullptr);
@@ -93,7 +87,7 @@ Result<Json> law_key_status(const Json&, CommandContext&) {
 
 Result<Json> law_key_set(const Json& args, CommandContext&) {
   auto value = TRY(arg_text(args, "law_key_set", "value"));
-  const std::string clean = trimmed(value);
+  const std::string clean = std::string(workspace::trim_unicode(value));
   if (clean.empty()) TRY(workspace::vault_delete(std::string(kLawKey)));
   else TRY(workspace::vault_set(std::string(kLawKey), clean));
   return Json(nullptr);

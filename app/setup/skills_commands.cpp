@@ -17,6 +17,7 @@
 #include "core/registry/skills_scan.h"
 #include "core/registry/skills_status.h"
 #include "core/workspace/file_stamp.h"
+#include "core/workspace/text_utf8.h"
 #include "core/workspace/work_folders.h"
 
 namespace vellumar::app {
@@ -57,10 +58,6 @@ Result<std::string> read_text(const fs::path& file) {
   text << in.rdbuf();
   if (in.bad()) return fail(errno_text());
   return text.str();
-}
-
-bool blank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
 }
 
 Result<registry::ForcedSkills> decode_force(const Json& args) {
@@ -135,7 +132,7 @@ Result<Json> skill_save(const Json& args, CommandContext&) {
   auto name = TRY(arg_text(args, "skill_save", "name"));
   auto text = TRY(arg_text(args, "skill_save", "text"));
   auto context = TRY(open_skills_context());
-  if (blank(text) || text.size() > kMaxSkillBytes)
+  if (workspace::trim_unicode(text).empty() || text.size() > kMaxSkillBytes)
     return fail("비었거나 너무 긴 글은 저장하지 않습니다");
   auto paths = TRY(registry::skill_paths(context.kits, context.dirs.home, context.session, ai, name));
   std::error_code ec;
