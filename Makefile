@@ -9,6 +9,8 @@ PACKAGES := g++ cmake ninja-build pkg-config make \
 	libcurl4-openssl-dev libssl-dev libarchive-dev libsqlite3-dev \
 	libcpp-httplib-dev libsecret-1-dev libtomlplusplus-dev \
 	dbus-daemon gnome-keyring \
+	libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libnotify-dev \
+	libbrotli-dev xvfb xauth \
 	clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -42,6 +44,9 @@ test: build
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) .ci/fuzz
 
-# The read-only check report; code 1 (something missing) is a report, not a failure.
+# The window needs a display; without one the console's read-only check report stands in
+# (its code 1, something missing, is a report, not a failure).
 run: build
-	./$(BUILD)/cli/vellumar-cli check || [ $$? -eq 1 ]
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./$(BUILD)/app/VELLUMAR; \
+	else echo "화면(DISPLAY)이 없어 명령어판의 점검 보고를 보입니다"; \
+	./$(BUILD)/cli/vellumar-cli check || [ $$? -eq 1 ]; fi

@@ -5,6 +5,7 @@
 #include "cli/json_text.h"
 #include "cli/user_dirs.h"
 #include "core/install/manifest.h"
+#include "core/install/setup_run.h"
 #include "core/registry/kit_install.h"
 #include "core/workspace/profile.h"
 #include "core/workspace/school_info.h"
@@ -69,7 +70,7 @@ CommandReply cmd_kit(const CliArgs& args) {
   auto dirs = require_target(args);
   if (!dirs) return reply_fail(dirs.error());
   auto edition_word = args.option("edition");
-  std::optional<int> edition = edition_word ? edition_from_word(*edition_word) : std::nullopt;
+  std::optional<int> edition = edition_word ? install::edition_from_word(*edition_word) : std::nullopt;
   if (!edition) return reply_fail("--edition claude|gemini|gpt 를 주세요");
   auto root = args.option("root");
   if (!root) return reply_fail("--root <학교 자료 폴더> 를 주세요");

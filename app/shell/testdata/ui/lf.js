@@ -1,0 +1,2 @@
+// LF form of the same kind of script.
+console.log('lf');

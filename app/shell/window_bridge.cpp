@@ -1,0 +1,94 @@
+#include "app/shell/window_bridge.h"
+
+namespace vellumar::app {
+
+std::string bridge_script() {
+  return R"JS((() => {
+  if (window.__VELLUMAR__) return;
+  const pending = new Map();
+  const listeners = new Map();
+  let seq = 0;
+  const post = (m) => window.webkit.messageHandlers.vellumar.postMessage(JSON.stringify(m));
+  const invoke = (cmd, args) => new Promise((resolve, reject) => {
+    const id = ++seq;
+    pending.set(id, { resolve, reject });
+    try {
+      post({ id, cmd: String(cmd), args: args === undefined ? {} : args });
+    } catch (e) {
+      pending.delete(id);
+      reject(String(e));
+    }
+  });
+  const listen = (event, handler) => {
+    const name = String(event);
+    if (!listeners.has(name)) listeners.set(name, new Set());
+    const set = listeners.get(name);
+    set.add(handler);
+    return Promise.resolve(() => set.delete(handler));
+  };
+  const settle = (id, ok, value) => {
+    const p = pending.get(id);
+    if (!p) return;
+    pending.delete(id);
+    if (ok) p.resolve(value); else p.reject(value);
+  };
+  const deliver = (event, payload) => {
+    const set = listeners.get(event);
+    if (!set) return;
+    for (const h of Array.from(set)) {
+      try { h({ event, payload }); } catch (e) { console.error(e); }
+    }
+  };
+  Object.defineProperty(window, '__VELLUMAR__', {
+    value: Object.freeze({
+      invoke, listen,
+      core: Object.freeze({ invoke }),
+      event: Object.freeze({ listen }),
+      _settle: settle, _deliver: deliver,
+    }),
+  });
+})();
+)JS";
+}
+
+std::optional<BridgeMessage> parse_bridge_message(std::string_view text) {
+  Json m = Json::parse(text, nullptr, false);
+  if (m.is_discarded() || !m.is_object()) return std::nullopt;
+  auto id = m.find("id");
+  auto cmd = m.find("cmd");
+  if (id == m.end() || !id->is_number_unsigned() || cmd == m.end() || !cmd->is_string())
+    return std::nullopt;
+  BridgeMessage out{id->get<std::uint64_t>(), cmd->get<std::string>(), Json::object()};
+  if (auto args = m.find("args"); args != m.end()) out.args = *args;
+  return out;
+}
+
+std::string json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string reply_script(std::uint64_t id, const Result<Json>& answer) {
+  return "window.__VELLUMAR__._settle(" + std::to_string(id) + ", " +
+         (answer ? "true, " + json_text(*answer) : "false, " + json_text(Json(answer.error()))) +
+         ");";
+}
+
+std::string event_script(std::string_view event, const Json& payload) {
+  return "window.__VELLUMAR__._deliver(" + json_text(Json(std::string(event))) + ", " +
+         json_text(payload) + ");";
+}
+
+void handle_invoke(Dispatcher& dispatcher, std::string_view message,
+                   std::shared_ptr<CommandContext> ctx,
+                   const std::function<void(std::string)>& send_script) {
+  auto call = parse_bridge_message(message);
+  if (!call) return;  // not a call of our bridge
+  std::uint64_t id = call->id;
+  std::string name = call->name;
+  Call c{std::move(call->name), std::move(call->args), std::move(ctx),
+         [id, send_script](Result<Json> answer) { send_script(reply_script(id, answer)); }};
+  if (!dispatcher.dispatch_command(std::move(c)))
+    send_script(reply_script(id, fail(unknown_command_text(name))));
+}
+
+}  // namespace vellumar::app

@@ -1,0 +1,45 @@
+#pragma once
+// The page's side of the commands: the script that the window injects into every page, the
+// message that script posts for a call, and the script that answers it or pushes an event.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/shell/command.h"
+#include "app/shell/dispatcher.h"
+
+namespace vellumar::app {
+
+// The name of the page's message channel.
+inline constexpr std::string_view kBridgeChannel = "vellumar";
+
+// Defines window.__VELLUMAR__ with invoke(name, args) -> Promise and listen(event, handler)
+// (the handler gets {event, payload}); core.invoke and event.listen name the same two.
+std::string bridge_script();
+
+struct BridgeMessage {
+  std::uint64_t id = 0;
+  std::string name;
+  Json args;
+};
+
+// None for a message that is not {"id": positive integer, "cmd": text, "args": any}.
+std::optional<BridgeMessage> parse_bridge_message(std::string_view text);
+
+// The script that settles call `id`: resolved with the value or rejected with the message text.
+std::string reply_script(std::uint64_t id, const Result<Json>& answer);
+
+// The script that hands one event to the page's listeners.
+std::string event_script(std::string_view event, const Json& payload);
+
+// Compact JSON with the text as UTF-8; bytes that are not UTF-8 become U+FFFD.
+std::string json_text(const Json& value);
+
+// Hands one message from the page to the dispatcher; replies and events go back through
+// `send_script` (callable from any thread). Unknown names are rejected here.
+void handle_invoke(Dispatcher& dispatcher, std::string_view message,
+                   std::shared_ptr<CommandContext> ctx,
+                   const std::function<void(std::string)>& send_script);
+
+}  // namespace vellumar::app

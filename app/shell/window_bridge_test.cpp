@@ -1,0 +1,54 @@
+#include "app/shell/window_bridge.h"
+
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/no_window.h"
+
+namespace vellumar::app {
+namespace {
+
+TEST(BridgeMessage, OnlyWellFormedCallsAreRead) {
+  auto m = parse_bridge_message(R"({"id":7,"cmd":"meal_of","args":{"officeCode":"B10"}})");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->id, 7u);
+  EXPECT_EQ(m->name, "meal_of");
+  EXPECT_EQ(m->args, (Json{{"officeCode", "B10"}}));
+  auto bare = parse_bridge_message(R"({"id":1,"cmd":"about"})");
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->args, Json::object());
+  for (std::string_view bad : {"", "nope", "[]", R"({"cmd":"about"})", R"({"id":-1,"cmd":"about"})",
+                               R"({"id":"1","cmd":"about"})", R"({"id":1.5,"cmd":"about"})",
+                               R"({"id":1,"cmd":3})"})
+    EXPECT_FALSE(parse_bridge_message(bad)) << bad;
+}
+
+TEST(BridgeScripts, RepliesAndEventsAreScriptCalls) {
+  EXPECT_EQ(reply_script(3, Json{{"a", "한"}}), R"(window.__VELLUMAR__._settle(3, true, {"a":"한"});)");
+  EXPECT_EQ(reply_script(4, fail("안 됨 \"x\"")), R"(window.__VELLUMAR__._settle(4, false, "안 됨 \"x\"");)");
+  EXPECT_EQ(reply_script(5, Json(nullptr)), "window.__VELLUMAR__._settle(5, true, null);");
+  EXPECT_EQ(event_script("setup-step", Json{{"stage", "kit"}}),
+            R"(window.__VELLUMAR__._deliver("setup-step", {"stage":"kit"});)");
+  EXPECT_EQ(json_text(Json(std::string("a\xff"))), "\"a\xef\xbf\xbd\"");
+  std::string bridge = bridge_script();
+  EXPECT_NE(bridge.find("messageHandlers.vellumar"), std::string::npos);
+  EXPECT_NE(bridge.find("'__VELLUMAR__'"), std::string::npos);
+}
+
+TEST(HandleInvoke, EveryCallGetsOneScript) {
+  Runtime runtime;
+  Dispatcher d({}, runtime);
+  std::vector<std::string> scripts;
+  auto send = [&](std::string s) { scripts.push_back(std::move(s)); };
+  handle_invoke(d, R"({"id":1,"cmd":"chat_sen"})", std::make_shared<NoWindow>(), send);
+  handle_invoke(d, R"({"id":2,"cmd":"school_offices","args":{"x":1}})", std::make_shared<NoWindow>(), send);
+  handle_invoke(d, "garbage", std::make_shared<NoWindow>(), send);
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_EQ(scripts[0], R"(window.__VELLUMAR__._settle(1, false, "모르는 명령입니다: chat_sen");)");
+  EXPECT_TRUE(scripts[1].starts_with(R"(window.__VELLUMAR__._settle(2, true, [["B10","서울특별시교육청"],)"))
+      << scripts[1];
+}
+
+}  // namespace
+}  // namespace vellumar::app
