@@ -47,7 +47,7 @@ Result<Json> auth_login(const Json& args, CommandContext& ctx) {
   auto email = TRY(arg_text(args, "auth_login", "email"));
   auto dirs = TRY(require_user_dirs());
   const auto kind = TRY(agent_kind_arg(ai));
-  auto program = TRY(workspace::find_agent(dirs, kind));
+  auto program = TRY(find_agent_cli(dirs, kind));
   std::string id = workspace::trim_unicode(email).empty() ? workspace::profile_load(dirs.roaming).account : email;
   auto progress = [&ctx](std::string line) { ctx.emit("auth-step", Json(std::move(line))); };
   auto status = TRY(install::agent_login_start(program, id, kSignInLimitSeconds, progress));
@@ -69,7 +69,7 @@ Result<Json> auth_console(const Json& args, CommandContext&) {
   auto ai = TRY(arg_text(args, "auth_console", "ai"));
   auto dirs = TRY(require_user_dirs());
   const auto kind = TRY(agent_kind_arg(ai));
-  auto program = TRY(workspace::find_agent(dirs, kind));
+  auto program = TRY(find_agent_cli(dirs, kind));
   platform::ProcessSpec spec;
   spec.program = program.path;
   std::error_code ec;

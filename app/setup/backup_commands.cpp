@@ -51,7 +51,7 @@ Result<Json> backup_make(const Json&, CommandContext&) {
 
 Result<Json> backup_restore(const Json&, CommandContext& ctx) {
   auto dirs = TRY(require_user_dirs());
-  FilePick pick;
+  platform::PickOptions pick;
   pick.title = "VELLUMAR 백업 파일(.zip) 고르기";
   pick.owner = ctx.window();
   auto chosen = TRY(setup_seams().pick_file(pick));

@@ -15,12 +15,12 @@ class BackupCommandsTest : public SetupCommandTest {
  protected:
   std::optional<SeamsGuard> guard;
   std::optional<std::filesystem::path> picked;
-  std::vector<FilePick> asked;
+  std::vector<platform::PickOptions> asked;
 
   void SetUp() override {
     SetupCommandTest::SetUp();
     guard.emplace();
-    setup_seams().pick_file = [this](const FilePick& pick) -> Result<std::optional<std::filesystem::path>> {
+    setup_seams().pick_file = [this](const platform::PickOptions& pick) -> Result<std::optional<std::filesystem::path>> {
       asked.push_back(pick);
       return picked;
     };

@@ -36,8 +36,8 @@ Result<Json> legacy_list(const Json&, CommandContext&) {
     Json row;
     row["id"] = program.id;
     row["label"] = program.label;
-    row["path"] = path_text(program.path);
-    row["uninstaller"] = program.uninstaller ? Json(path_text(*program.uninstaller)) : Json(nullptr);
+    row["path"] = TRY(path_json(program.path));
+    row["uninstaller"] = program.uninstaller ? TRY(path_json(*program.uninstaller)) : Json(nullptr);
     row["note"] = program.note;
     rows.push_back(std::move(row));
   }
@@ -81,7 +81,7 @@ Result<Json> merge_old_release(const workspace::LegacyProgram& program) {
   std::error_code ec;
   fs::rename(program.path, moved, ec);
   if (ec) return fail(fmt::format("1.x 폴더를 옮기지 못했습니다(쓰는 중일 수 있음): {}", ec.message()));
-  return Json::array({fmt::format("1.x 프로그램 폴더를 옆으로 옮김: {}", path_text(moved))});
+  return Json::array({fmt::format("1.x 프로그램 폴더를 옆으로 옮김: {}", moved.string())});
 }
 
 Result<Json> merge_board_app(const workspace::KnownDirs& dirs, const workspace::LegacyProgram& program) {

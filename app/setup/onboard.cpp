@@ -40,10 +40,10 @@ Result<Json> onboard_get(const Json&, CommandContext&) {
   Json reply;
   auto done = settings.find("onboarded");
   reply["done"] = done != settings.end() && done->is_boolean() && done->get<bool>();
-  reply["drive"] = drive ? Json(path_text(*drive)) : Json(nullptr);
+  reply["drive"] = drive ? TRY(path_json(*drive)) : Json(nullptr);
   reply["driveFolder"] = drive ? TRY(folder_json(payload, dirs, *drive / "VELLUMAR")) : Json(nullptr);
   reply["kitRoot"] = workspace::trim_unicode(me.kit_root).empty() ? Json(nullptr) : Json(me.kit_root);
-  reply["defaultRoot"] = path_text(workspace::kit_root_resolve(dirs));
+  reply["defaultRoot"] = TRY(path_json(workspace::kit_root_resolve(dirs)));
   Json ais = Json::array();
   for (auto target : workspace::kConfigTargets) {
     Json row;
@@ -77,13 +77,13 @@ Result<Json> folder_info(const Json& args, CommandContext&) {
 
 Result<Json> pick_folder(const Json& args, CommandContext& ctx) {
   auto start = TRY(arg_opt_text(args, "pick_folder", "start"));
-  FolderPick pick;
+  platform::PickOptions pick;
   pick.title = "학교 자료 폴더 고르기 (이 안에 「00 업무 세션」 을 둡니다)";
   std::error_code ec;
   if (start && std::filesystem::is_directory(*start, ec)) pick.start = *start;
   pick.owner = ctx.window();
   auto chosen = TRY(setup_seams().pick_folder(pick));
-  return chosen ? Json(path_text(*chosen)) : Json(nullptr);
+  return chosen ? path_json(*chosen) : Result<Json>(Json(nullptr));
 }
 
 }  // namespace

@@ -94,9 +94,9 @@ TEST_F(OnboardTest, FolderInfoTrimsAndDescribesAForeignFolder) {
 
 TEST_F(OnboardTest, PickFolderGoesThroughThePickerSeam) {
   SeamsGuard guard;
-  std::vector<FolderPick> asked;
+  std::vector<platform::PickOptions> asked;
   std::optional<std::filesystem::path> answer = root() / "chosen";
-  setup_seams().pick_folder = [&](const FolderPick& pick) -> Result<std::optional<std::filesystem::path>> {
+  setup_seams().pick_folder = [&](const platform::PickOptions& pick) -> Result<std::optional<std::filesystem::path>> {
     asked.push_back(pick);
     return answer;
   };

@@ -32,7 +32,7 @@ constexpr std::string_view kGoogleWhat = "Google 캘린더";
 class QuickRows {
  public:
   explicit QuickRows(CommandContext& ctx) : ctx_(ctx) {}
-  void send(const SetupStep& row) { ctx_.emit("quick-step", step_json(row)); }
+  void send(const SetupStep& row) { ctx_.emit("quick-step", setup_step_json(row)); }
   void add(SetupStep row) {
     send(row);
     if (row.status != "wait") rows_.push_back(std::move(row));

@@ -42,12 +42,7 @@ Result<Json> remote_list(const Json&, CommandContext&) {
   Json rows = Json::array();
   for (const auto& module : registry::module_specs()) {
     if (!module.remote_url || module.remote_url->empty()) continue;
-    Json row;
-    row["id"] = module.id;
-    row["label"] = module.label;
-    row["keyUrl"] = module.info_url.value_or("");
-    row["hasToken"] = workspace::vault_has(token_key(module.id));
-    rows.push_back(std::move(row));
+    rows.push_back(remote_row_json(module, workspace::vault_has(token_key(module.id))));
   }
   return rows;
 }

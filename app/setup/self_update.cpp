@@ -45,8 +45,7 @@ Result<Json> update_install(const Json&, CommandContext&) {
   auto installer = TRY(install::download_installer(latest, feed, install::updates_dir(dirs.local)));
   auto started = setup_seams().start_installer(installer, {"/S", "/R"});
   if (!started) return fail(fmt::format("설치 파일을 띄우지 못했습니다: {}", started.error()));
-  quitting_flag().exchange(true);
-  setup_seams().request_exit(0);
+  setup_seams().quit_program();
   return Json(nullptr);
 }
 

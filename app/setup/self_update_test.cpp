@@ -16,7 +16,7 @@ class SelfUpdateTest : public SetupCommandTest {
   std::string latest;
   std::string installer = "MZ installer bytes";
   std::vector<std::pair<std::filesystem::path, std::vector<std::string>>> started;
-  std::vector<int> exits;
+  int quits = 0;
   std::optional<SeamsGuard> guard;
 
   void SetUp() override {
@@ -36,7 +36,7 @@ class SelfUpdateTest : public SetupCommandTest {
       started.emplace_back(file, args);
       return {};
     };
-    setup_seams().request_exit = [this](int code) { exits.push_back(code); };
+    setup_seams().quit_program = [this] { ++quits; };
   }
   void TearDown() override {
     guard.reset();
@@ -86,8 +86,7 @@ TEST_F(SelfUpdateTest, ProvenInstallerIsStartedAndTheProgramAsksToQuit) {
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].first, file);
   EXPECT_EQ(started[0].second, (std::vector<std::string>{"/S", "/R"}));
-  EXPECT_TRUE(quitting_flag().load());
-  EXPECT_EQ(exits, std::vector<int>{0});
+  EXPECT_EQ(quits, 1);
 }
 
 TEST_F(SelfUpdateTest, RefusalsLeaveNothingStarted) {
@@ -109,7 +108,7 @@ TEST_F(SelfUpdateTest, RefusalsLeaveNothingStarted) {
     EXPECT_EQ(reply.error(), c.error);
   }
   EXPECT_TRUE(started.empty());
-  EXPECT_FALSE(quitting_flag().load());
+  EXPECT_EQ(quits, 0);
   // Only the digest mismatch reached the download, and it kept neither file.
   EXPECT_FALSE(std::filesystem::exists(updates() / "VELLUMAR-Setup-2.3.0.part"));
   EXPECT_FALSE(std::filesystem::exists(updates() / "VELLUMAR-Setup-2.3.0.exe"));
@@ -124,8 +123,7 @@ TEST_F(SelfUpdateTest, InstallerThatCannotStartIsReported) {
   auto reply = call("update_install");
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error(), "설치 파일을 띄우지 못했습니다: no such program");
-  EXPECT_FALSE(quitting_flag().load());
-  EXPECT_TRUE(exits.empty());
+  EXPECT_EQ(quits, 0);
 }
 
 }  // namespace

@@ -31,10 +31,10 @@ std::string_view edition_word(int index) {
   return "claude";
 }
 
-Json payload_row_json(const install::PayloadRow& row) {
+Result<Json> payload_row_json(const install::PayloadRow& row) {
   Json out;
   out["id"] = row.id;
-  out["folder"] = path_text(row.folder);
+  out["folder"] = TRY(path_json(row.folder));
   out["ours"] = row.ours;
   out["installed"] = row.installed ? Json(*row.installed) : Json(nullptr);
   out["broken"] = row.broken;
@@ -59,7 +59,7 @@ Result<Json> setup_plan(const Json&, CommandContext&) {
   Json plan;
   Json tools = Json::array();
   for (const auto& row : install::payload_status(*manifest, dirs.local))
-    tools.push_back(payload_row_json(row));
+    tools.push_back(TRY(payload_row_json(row)));
   plan["tools"] = std::move(tools);
   Json ais = Json::array();
   for (auto target : workspace::kConfigTargets) {
@@ -69,7 +69,7 @@ Result<Json> setup_plan(const Json&, CommandContext&) {
   }
   plan["ais"] = std::move(ais);
   plan["edition"] = edition_word(workspace::default_edition(dirs));
-  plan["root"] = path_text(workspace::kit_root_resolve(dirs));
+  plan["root"] = TRY(path_json(workspace::kit_root_resolve(dirs)));
   auto school = workspace::school_load(dirs.roaming);
   plan["school"] = school ? workspace::school_to_json(*school) : Json(nullptr);
   reply["plan"] = std::move(plan);
@@ -86,7 +86,7 @@ Result<Json> setup_run(const Json& args, CommandContext& ctx) {
   if (!folder) return fail("설치 파일 안의 도구 꾸러미를 찾지 못했습니다");
   auto manifest = TRY(install::payload_manifest(*folder));
   auto emit_setup_step = [&ctx](const workspace::SetupStep& step) {
-    ctx.emit("setup-step", step_json(step));
+    ctx.emit("setup-step", setup_step_json(step));
   };
   return steps_json(install::setup_connect(manifest, dirs, *options, emit_setup_step));
 }

@@ -2,15 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "app/shell/tray_menu.h"
 #include "platform/process.h"
 
 namespace vellumar::app {
-
-Result<workspace::KnownDirs> require_user_dirs() {
-  auto dirs = workspace::known_dirs();
-  if (!dirs) return fail("사용자 폴더(USERPROFILE)를 알 수 없습니다");
-  return *dirs;
-}
 
 std::string invalid_args(std::string_view command, std::string_view key, std::string_view cause) {
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command, cause);
@@ -48,14 +43,9 @@ Result<bool> arg_bool(const Json& args, std::string_view command, std::string_vi
   return value->get<bool>();
 }
 
-Json step_json(const workspace::SetupStep& step) {
-  return Json{{"stage", step.stage}, {"what", step.what}, {"status", step.status},
-              {"text", step.text}};
-}
-
 Json steps_json(const std::vector<workspace::SetupStep>& steps) {
   Json out = Json::array();
-  for (const auto& step : steps) out.push_back(step_json(step));
+  for (const auto& step : steps) out.push_back(setup_step_json(step));
   return out;
 }
 
@@ -64,8 +54,6 @@ Result<Json> json_from_core(std::string_view text) {
   if (value.is_discarded()) return fail("답을 만들지 못했습니다");
   return value;
 }
-
-std::string path_text(const std::filesystem::path& path) { return path.string(); }
 
 namespace {
 
@@ -83,14 +71,11 @@ Result<void> start_detached(const std::filesystem::path& program,
 
 SetupSeams default_seams() {
   SetupSeams seams;
-  seams.pick_folder = [](const FolderPick&) -> Result<std::optional<std::filesystem::path>> {
-    return fail("폴더 고르는 창을 열지 못했습니다");
-  };
-  seams.pick_file = [](const FilePick&) -> Result<std::optional<std::filesystem::path>> {
-    return fail("파일 고르는 창을 열지 못했습니다");
-  };
+  seams.pick_folder = platform::pick_folder;
+  seams.pick_file = platform::pick_file;
   seams.start_installer = start_detached;
-  seams.request_exit = [](int) {};
+  // The tray's quit is the one place that sets the shell's quitting flag and ends with 0.
+  seams.quit_program = [] { on_tray_menu("quit"); };
   return seams;
 }
 
@@ -99,11 +84,6 @@ SetupSeams default_seams() {
 SetupSeams& setup_seams() {
   static SetupSeams seams = default_seams();
   return seams;
-}
-
-std::atomic<bool>& quitting_flag() {
-  static std::atomic<bool> flag{false};
-  return flag;
 }
 
 }  // namespace vellumar::app

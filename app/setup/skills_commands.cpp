@@ -27,20 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxSkillBytes = 400000;
 
-struct SkillsContext {
-  workspace::KnownDirs dirs;
-  fs::path kits;
-  std::optional<fs::path> session;
-};
-
-Result<SkillsContext> open_skills_context() {
-  auto dirs = TRY(require_user_dirs());
-  auto payload = install::payload_dir();
-  if (!payload) return fail("설치본 꾸러미를 찾지 못했습니다");
-  auto session = workspace::session_dir(dirs.roaming);
-  return SkillsContext{std::move(dirs), *payload / "kits", std::move(session)};
-}
-
 fs::path backup_folder(const fs::path& roaming) {
   return registry::skills_backup_dir(roaming,
                                      workspace::file_stamp(std::chrono::system_clock::now()));
@@ -114,7 +100,7 @@ Result<Json> skill_read(const Json& args, CommandContext&) {
   auto context = TRY(open_skills_context());
   auto paths = TRY(registry::skill_paths(context.kits, context.dirs.home, context.session, ai, name));
   Json reply;
-  reply["path"] = path_text(paths.installed);
+  reply["path"] = TRY(path_json(paths.installed));
   if (auto text = read_text(paths.installed)) {
     reply["text"] = *text;
     reply["from_kit"] = false;
@@ -153,7 +139,7 @@ Result<Json> skill_save(const Json& args, CommandContext&) {
     if (!out) return fail(fmt::format("저장하지 못했습니다: {}", errno_text()));
   }
   TRY(registry::skill_pref_set(context.dirs.roaming, ai, name, "mine"));
-  return Json(path_text(paths.installed));
+  return path_json(paths.installed);
 }
 
 }  // namespace

@@ -59,7 +59,6 @@ class SeamsGuard {
   SeamsGuard() : saved_(setup_seams()) {}
   ~SeamsGuard() {
     setup_seams() = saved_;
-    quitting_flag() = false;
   }
 
  private:
