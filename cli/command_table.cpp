@@ -16,7 +16,7 @@ std::span<const Command> command_table() {
       {"-v", cmd_version},
       {"about", cmd_about},
       {"auth", cmd_auth},
-      // {"chat", cmd_chat},
+      {"chat", cmd_chat},
       {"check", cmd_check},
       {"status", cmd_status},
       {"doctor", cmd_doctor},

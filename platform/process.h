@@ -95,6 +95,12 @@ class Child {
   // Ends the child and every process of its group at once (SIGKILL). Safe from any thread,
   // also while another thread waits.
   void kill_tree();
+  // Ends the child alone; processes it started run on.
+  void kill_alone();
+
+  // The exit status once the child itself has ended, without waiting for its output pipes
+  // (a process it started may still hold them); none while it runs.
+  std::optional<ExitStatus> exit_status();
 
   // Stops reading the piped output even if some process still holds it open (a grandchild that
   // left the group); lines not yet read are lost.

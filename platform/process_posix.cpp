@@ -384,6 +384,18 @@ void Child::kill_tree() {
   if (!s.reaped) ::kill(s.pid, SIGKILL);
 }
 
+void Child::kill_alone() {
+  State& s = *state_;
+  std::lock_guard lock(s.mu);
+  if (!s.reaped) ::kill(s.pid, SIGKILL);
+}
+
+std::optional<ExitStatus> Child::exit_status() {
+  if (!state_->try_reap()) return std::nullopt;
+  std::lock_guard lock(state_->mu);
+  return state_->status;
+}
+
 void Child::stop_reading() {
   char byte = 1;
   while (::write(state_->wake_w, &byte, 1) < 0 && errno == EINTR) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/env.h"
+#include "testsupport/process_state.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::platform {
@@ -26,14 +27,7 @@ ProcessSpec sh(std::string script, std::vector<std::string> args = {}) {
   return spec;
 }
 
-bool process_gone(int pid) {
-  // An orphan may linger as a zombie when nothing reaps it; it no longer runs either way.
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::string pid_field, name, state;
-  stat >> pid_field >> name >> state;
-  return state == "Z" || state == "X";
-}
+using vellumar::testing::process_gone;
 
 TEST(Process, PassesEachArgumentAsOneWord) {
   std::vector<std::string> words = {"가나다 라마", "\"quoted\"", "it's", "", "a\\\"b", "$HOME",
@@ -237,6 +231,31 @@ TEST(Process, DroppingARunningChildEndsIt) {
     pid = child->pid();
   }
   EXPECT_TRUE(process_gone(pid));
+}
+
+TEST(Process, ExitStatusAndKillAloneLeaveTheChildsOwnChildren) {
+  // The helper keeps the output pipe open after the child itself has ended.
+  auto started = Child::spawn(sh("sleep 30 & echo $!; exit 7"));
+  ASSERT_TRUE(started);
+  Child child = std::move(*started);
+  std::optional<ExitStatus> status;
+  for (int i = 0; i < 500 && !(status = child.exit_status()); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 7);
+  EXPECT_FALSE(child.wait(50ms));  // the helper still holds the pipe
+  child.kill_tree();
+  EXPECT_TRUE(child.wait(5s));
+
+  auto second = Child::spawn(sh("sleep 30 & echo $! ; wait"));
+  ASSERT_TRUE(second);
+  std::this_thread::sleep_for(100ms);
+  second->kill_alone();
+  for (int i = 0; i < 500 && !(status = second->exit_status()); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->signal, SIGKILL);
+  EXPECT_FALSE(second->wait(50ms));
+  second->kill_tree();
+  EXPECT_TRUE(second->wait(5s));
 }
 
 }  // namespace

@@ -220,6 +220,11 @@ std::vector<local_seconds> expand(const Vevent& ev, chr::seconds duration, const
   const bool weekday_mode = byday && freq.size() == 6;
   const bool weekly = freq == "WEEKLY";
 
+  const std::set<local_seconds> exceptions = [&] {
+    std::set<local_seconds> set;
+    for (const auto& x : ev.exdates) set.insert(x.at);
+    return set;
+  }();
   std::vector<local_seconds> out;
   std::uint64_t added = 0;
   // False: the rule stops.
@@ -228,9 +233,7 @@ std::vector<local_seconds> expand(const Vevent& ev, chr::seconds duration, const
     if (count_limit && added >= *count_limit) return false;
     ++added;
     if (o + duration < w.from || o > w.to) return true;
-    for (const auto& x : ev.exdates)
-      if (x.at == o) return true;
-    out.push_back(o);
+    if (!exceptions.contains(o)) out.push_back(o);
     return true;
   };
 
@@ -323,6 +326,7 @@ std::vector<Event> ical_parse(std::string_view text, std::string_view calendar, 
 
   std::vector<Event> out;
   for (const auto& e : components) {
+    if (out.size() >= kMaxEvents) break;
     const IcalTime& start = *e.start;
     chr::seconds duration = e.end ? e.end->at - start.at : (start.all_day ? chr::seconds(86400) : chr::seconds(3600));
     std::vector<local_seconds> starts =

@@ -1,0 +1,213 @@
+#include "core/chat/chat_turn.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "core/chat/agy_stream.h"
+#include "core/chat/chat_args.h"
+#include "core/chat/chat_handoff.h"
+#include "core/chat/chat_prompt.h"
+#include "core/chat/claude_stream.h"
+#include "core/chat/codex_stream.h"
+#include "core/chat/mask_secrets.h"
+#include "core/workspace/text_utf8.h"
+
+namespace vellumar::chat {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using workspace::AgentKind;
+constexpr auto kWatchdogTick = std::chrono::milliseconds(200);
+
+struct TurnFlags {
+  std::atomic<bool> answered{false};
+  std::atomic<bool> finished{false};
+  std::atomic<bool> timed_out{false};
+};
+
+// Hands the agent's output lines from the pipe reader to the turn's own thread, which alone
+// parses them and calls the sink.
+class LineQueue {
+ public:
+  void push(std::string_view line) {
+    {
+      std::lock_guard lock(mu_);
+      lines_.emplace_back(line);
+    }
+    cv_.notify_one();
+  }
+  std::optional<std::string> pop_for(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mu_);
+    if (!cv_.wait_for(lock, wait, [&] { return !lines_.empty(); })) return std::nullopt;
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    return line;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::string> lines_;
+};
+
+struct LockedTail {
+  std::mutex mu;
+  StderrTail tail;
+};
+
+// Ends a silent agent; the limit counts only until its first printed line.
+void turn_watchdog(std::shared_ptr<TurnFlags> flags, std::uint64_t limit, int pid) {
+  auto start = Clock::now();
+  for (;;) {
+    auto whole = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+    if (static_cast<std::uint64_t>(whole) >= limit) break;
+    if (flags->answered || flags->finished) return;
+    std::this_thread::sleep_for(kWatchdogTick);
+  }
+  if (!flags->answered && !flags->finished) {
+    flags->timed_out.exchange(true);
+    platform::kill_process_tree(pid);
+  }
+}
+
+// An Antigravity program that reaches this is the command-line one.
+std::vector<ChatEvent> read_line(AgentKind kind, const nlohmann::json& value) {
+  if (kind == AgentKind::Claude) return parse_claude_stream(value);
+  if (kind == AgentKind::Codex) return parse_codex_stream(value);
+  return parse_agy_stream(value);
+}
+
+class StdoutReader {
+ public:
+  StdoutReader(const ChatTurn& turn, TurnFlags& flags, const ChatSink& sink)
+      : turn_(turn), flags_(flags), sink_(sink) {}
+
+  void take(const std::string& raw) {
+    if (ended_) return;
+    // A broken line ends the reading; what follows is drained unread.
+    if (!workspace::is_valid_utf8(raw)) {
+      ended_ = true;
+      return;
+    }
+    std::string_view line = workspace::trim_unicode(raw);
+    if (line.empty()) return;
+    flags_.answered.exchange(true);
+    auto value = nlohmann::json::parse(line, nullptr, false);
+    if (value.is_discarded()) {
+      sink_(ev::Text{mask_secrets(line) + "\n"});
+      return;
+    }
+    for (ChatEvent& e : read_line(turn_.program.kind, value)) {
+      if (auto* done = std::get_if<ev::Done>(&e)) {
+        if (pending_) continue;
+        if (done->error) done->error = needs_login(turn_.program.kind, *done->error);
+        pending_ = std::move(*done);
+        continue;
+      }
+      sink_(std::move(e));
+    }
+  }
+
+  std::optional<ev::Done>& pending() { return pending_; }
+
+ private:
+  const ChatTurn& turn_;
+  TurnFlags& flags_;
+  const ChatSink& sink_;
+  bool ended_ = false;
+  std::optional<ev::Done> pending_;
+};
+
+void run_cli_turn(const ChatTurn& turn, const SpawnHook& on_spawn, const ChatSink& sink) {
+  const AgentKind kind = turn.program.kind;
+  const bool is_agy = workspace::is_agy_cli(turn.program);
+  if (is_agy && workspace::utf8_length(workspace::trim_unicode(turn.message)) > 8000) {
+    sink(done_error("글이 8000자를 넘습니다. 나눠 보내 주세요."));
+    return;
+  }
+  std::string full = chat_full_text(is_agy, turn.message);
+  Args args = base_args(kind, is_agy, full, turn.session);
+  args = model_args(kind, is_agy, std::move(args), turn.model);
+  args = permission_args(kind, is_agy, turn.all_permissions, std::move(args));
+
+  platform::ProcessSpec spec;
+  spec.program = turn.program.path;
+  spec.args = std::move(args);
+  spec.cwd = turn.work_dir;
+  if (is_agy) {
+    spec.stdin_mode = platform::Stdio::Null;
+  } else {
+    spec.stdin_mode = platform::Stdio::Pipe;
+    spec.stdin_bytes = std::move(full);
+  }
+  auto queue = std::make_shared<LineQueue>();
+  auto tail = std::make_shared<LockedTail>();
+  spec.on_stdout_line = [queue](std::string_view line) { queue->push(line); };
+  spec.on_stderr_line = [tail](std::string_view line) {
+    std::lock_guard lock(tail->mu);
+    tail->tail.append(line);
+  };
+  workspace::strip_claude_env(spec);
+
+  auto started = platform::Child::spawn(std::move(spec));
+  if (!started) {
+    sink(done_error(turn.program.label + " 를 띄우지 못했습니다: " + started.error()));
+    return;
+  }
+  platform::Child child = std::move(*started);
+  if (on_spawn) on_spawn(static_cast<std::uint32_t>(child.pid()));
+
+  auto flags = std::make_shared<TurnFlags>();
+  std::thread(turn_watchdog, flags, turn.no_answer_limit, child.pid()).detach();
+
+  StdoutReader reader(turn, *flags, sink);
+  std::optional<platform::ExitStatus> status;
+  for (;;) {
+    if (auto line = queue->pop_for(std::chrono::milliseconds(20))) {
+      reader.take(*line);
+      continue;
+    }
+    // Exited with both pipes read to the end: take what is left, then stop.
+    status = child.wait(std::chrono::milliseconds(0));
+    if (!status) continue;
+    while (auto line = queue->pop_for(std::chrono::milliseconds(0))) reader.take(*line);
+    break;
+  }
+  flags->finished.exchange(true);
+
+  std::string err_text;
+  {
+    std::lock_guard lock(tail->mu);
+    err_text = workspace::utf8_lossy(tail->tail.bytes());
+    for (ChatEvent& denied : policy_denials(err_text)) sink(std::move(denied));
+  }
+
+  if (auto& pending = reader.pending()) {
+    sink(std::move(*pending));
+  } else if (flags->timed_out) {
+    sink(done_error(turn.program.label + " 가 " + std::to_string(turn.no_answer_limit) +
+                    "초 동안 답하지 않아 멈췄습니다. 로그인이나 「이 폴더를 믿을까요?」 같은 확인을 "
+                    "기다리고 있을 수 있습니다. [AI 앱에서 이어 하기] 를 눌러 그 창에서 확인하세요."));
+  } else if (status->success()) {
+    sink(done_ok());
+  } else {
+    auto reason = last_line(err_text);
+    sink(done_error(needs_login(kind, reason ? mask_secrets(*reason)
+                                             : std::string("끝났습니다(까닭을 받지 못함)"))));
+  }
+}
+
+}  // namespace
+
+void run_chat_turn(const ChatTurn& turn, const SpawnHook& on_spawn, const ChatSink& sink) {
+  if (!turn.program.answers) run_handoff_turn(turn, sink);
+  else run_cli_turn(turn, on_spawn, sink);
+}
+
+}  // namespace vellumar::chat

@@ -1,0 +1,302 @@
+#include "core/chat/chat_turn.h"
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/chat/chat_args.h"
+#include "core/chat/chat_prompt.h"
+#include "core/chat/chat_test_print.h"
+#include "core/chat/fake_agent_support.h"
+#include "testsupport/process_state.h"
+#include "testsupport/temp_home.h"
+
+namespace vellumar::chat {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using vellumar::testing::process_gone;
+using vellumar::testing::read_file;
+using workspace::AgentKind;
+using workspace::AgentProgram;
+
+const fs::path kData = VELLUMAR_TESTDATA;
+
+struct TurnRun {
+  std::vector<ChatEvent> events;
+  int spawn_calls = 0;
+  std::uint32_t pid = 0;
+  bool events_before_spawn = false;
+  bool sink_on_other_thread = false;
+  std::chrono::milliseconds took{0};
+};
+
+class ChatTurnTest : public vellumar::testing::TempHomeTest {
+ protected:
+  void SetUp() override {
+    TempHomeTest::SetUp();
+    work = root() / "work";
+    fs::create_directories(work);
+    fs::create_directories(root() / "bin");
+  }
+
+  // The fake script placed under the agent's own program name.
+  AgentProgram program(AgentKind kind, const std::string& script, const std::string& name) {
+    fs::path to = root() / "bin" / name;
+    fs::copy_file(kData / script, to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_all);
+    std::string label = std::string(workspace::agent_label(kind));
+    return {to, label, true, kind};
+  }
+
+  ChatTurn turn_for(AgentProgram p, std::string message = "안녕하세요") {
+    ChatTurn t;
+    t.program = std::move(p);
+    t.work_dir = work;
+    t.message = std::move(message);
+    t.no_answer_limit = 30;
+    return t;
+  }
+
+  TurnRun run(const ChatTurn& turn, std::function<void(std::uint32_t)> also = {}) {
+    TurnRun r;
+    auto self = std::this_thread::get_id();
+    auto start = std::chrono::steady_clock::now();
+    run_chat_turn(
+        turn,
+        [&](std::uint32_t pid) {
+          ++r.spawn_calls;
+          r.pid = pid;
+          if (!r.events.empty()) r.events_before_spawn = true;
+          if (also) also(pid);
+        },
+        [&](ChatEvent e) {
+          if (std::this_thread::get_id() != self) r.sink_on_other_thread = true;
+          r.events.push_back(std::move(e));
+        });
+    r.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    return r;
+  }
+
+  std::vector<std::string> args_seen() { return split_nul(read_file(work / "args.bin")); }
+
+  fs::path work;
+};
+
+// Exactly one `done`, and it is the last event.
+void expect_one_done_last(const TurnRun& r) {
+  ASSERT_FALSE(r.events.empty());
+  int dones = 0;
+  for (const auto& e : r.events) dones += std::holds_alternative<ev::Done>(e);
+  EXPECT_EQ(dones, 1);
+  EXPECT_TRUE(std::holds_alternative<ev::Done>(r.events.back()));
+  EXPECT_FALSE(r.sink_on_other_thread);
+}
+
+const ev::Done& last_done(const TurnRun& r) { return std::get<ev::Done>(r.events.back()); }
+
+TEST_F(ChatTurnTest, ClaudeTurnGetsItsCommandLineCleanEnvironmentAndPromptOnStdin) {
+  set_env("CLAUDECODE", "1");
+  set_env("CLAUDE_CODE_ENTRYPOINT", "cli");
+  set_env("claude_agent_sdk_version", "2");
+  set_env("VELLUMAR_KEEP_ME", "yes");
+  set_env("FAKE_STREAM", (kData / "claude_turn.jsonl").string());
+  set_env("FAKE_STDERR", (kData / "stderr_policy.txt").string());
+  auto turn = turn_for(program(AgentKind::Claude, "fake_agent.sh", "claude"), "  가정통신문 만들어 줘\n");
+  turn.session = "0b7c2f3e-5d1a-4e8b";
+  turn.model = "opus";
+  TurnRun r = run(turn);
+
+  EXPECT_EQ(args_seen(), (std::vector<std::string>{
+                             "--permission-mode", "auto", "--model", "opus", "-p", "--output-format",
+                             "stream-json", "--verbose", "--include-partial-messages", "--resume",
+                             "0b7c2f3e-5d1a-4e8b"}));
+  EXPECT_EQ(read_file(work / "stdin.txt"), chat_full_text(false, "가정통신문 만들어 줘", data()));
+  std::string env = read_file(work / "env.txt");
+  EXPECT_THAT(env, Not(HasSubstr("CLAUDECODE=")));
+  EXPECT_THAT(env, Not(HasSubstr("CLAUDE_CODE_ENTRYPOINT=")));
+  EXPECT_THAT(env, Not(HasSubstr("claude_agent_sdk_version=")));
+  EXPECT_THAT(env, HasSubstr("VELLUMAR_KEEP_ME=yes"));
+
+  EXPECT_EQ(r.spawn_calls, 1);
+  EXPECT_GT(r.pid, 0u);
+  EXPECT_FALSE(r.events_before_spawn);
+  std::vector<ChatEvent> want = {
+      ev::Session{"0b7c2f3e-5d1a-4e8b-9c6f-2a4d8e1f3b5c"},
+      ev::Text{"안녕하세요, "},
+      ev::Text{"선생님."},
+      ev::Agent{"toolu_01", "vellumar-docs", "가정통신문 초안"},
+      ev::Tool{"Read", "C:\\업무\\계획.hwpx"},
+      ev::Sub{"toolu_01", "Write", "C:\\업무\\초안.hwpx"},
+      ev::Back{"toolu_02"},
+      ev::Usage{215, 42},
+      ev::Denied{"Bash", "rm -rf 산출물"},
+      ev::Denied{"명령", "Remove-Item -Recurse C:\\업무"},
+      done_ok(),
+  };
+  EXPECT_EQ(r.events, want);
+  expect_one_done_last(r);
+}
+
+TEST_F(ChatTurnTest, CodexTurnDeliversOnlyTheFirstDoneAndLast) {
+  set_env("FAKE_STREAM", (kData / "codex_turn.jsonl").string());
+  auto turn = turn_for(program(AgentKind::Codex, "fake_agent.sh", "codex"));
+  turn.session = "short";  // not a safe id: a new session
+  turn.model = "gpt-6.2-sol";
+  turn.all_permissions = true;
+  TurnRun r = run(turn);
+
+  EXPECT_EQ(args_seen(), (std::vector<std::string>{"exec", "--dangerously-bypass-approvals-and-sandbox",
+                                                   "-m", "gpt-6.2-sol", "--json",
+                                                   "--skip-git-repo-check", "-"}));
+  EXPECT_EQ(read_file(work / "stdin.txt"), chat_full_text(false, "안녕하세요", data()));
+  std::vector<ChatEvent> want = {
+      ev::Session{"019a2b3c-4d5e-7f60-8a9b-0c1d2e3f4a5b"},
+      ev::Tool{"명령", "bash -lc 'ls 산출물'"},
+      ev::Text{"목록을 봤습니다.\n"},
+      ev::Usage{1200, 30},
+      done_error("stream disconnected"),
+  };
+  EXPECT_EQ(r.events, want);
+  expect_one_done_last(r);
+}
+
+TEST_F(ChatTurnTest, AgyTurnTakesThePromptAsAnArgumentAndReadsItsStream) {
+  set_env("FAKE_STREAM", (kData / "agy_turn.jsonl").string());
+  auto turn = turn_for(program(AgentKind::Antigravity, "fake_agent.sh", "agy"));
+  turn.session = "agy-conv-12345678";
+  TurnRun r = run(turn);
+
+  std::string full = chat_full_text(true, "안녕하세요", data());
+  EXPECT_THAT(full, HasSubstr(std::string(agy_terminal_note())));
+  EXPECT_EQ(args_seen(), (std::vector<std::string>{"--mode", "auto", "--settings",
+                                                   agy_permission_settings(), "--print", full,
+                                                   "--output-format", "stream-json",
+                                                   "--conversation", "agy-conv-12345678"}));
+  EXPECT_EQ(read_file(work / "stdin.txt"), "");
+  std::vector<ChatEvent> want = {
+      ev::Session{"agy-conv-12345678"},
+      ev::Text{"네, "},
+      ev::Tool{"hwpx·read", "계획.hwpx"},
+      ev::Text{"읽었습니다."},
+      ev::Usage{150, 7},
+      ev::Denied{"run_command", "Antigravity 가 묻지 못해 저절로 거절함"},
+      done_ok(),
+  };
+  EXPECT_EQ(r.events, want);
+  expect_one_done_last(r);
+}
+
+TEST_F(ChatTurnTest, AgyRefusesMoreThan8000CharactersBeforeStarting) {
+  auto agy = program(AgentKind::Antigravity, "fake_agent.sh", "agy");
+  std::string at_limit;
+  for (int i = 0; i < 8000; ++i) at_limit += "가";
+
+  TurnRun over = run(turn_for(agy, at_limit + "나"));
+  EXPECT_EQ(over.spawn_calls, 0);
+  ASSERT_EQ(over.events.size(), 1u);
+  EXPECT_EQ(last_done(over), (ev::Done{false, "글이 8000자를 넘습니다. 나눠 보내 주세요."}));
+
+  TurnRun fits = run(turn_for(agy, at_limit));
+  EXPECT_EQ(fits.spawn_calls, 1);
+  EXPECT_EQ(last_done(fits), (ev::Done{true, std::nullopt}));
+}
+
+TEST_F(ChatTurnTest, EndsByExitCodeWhenNoEndRecordCame) {
+  auto claude = program(AgentKind::Claude, "fake_agent.sh", "claude");
+  {
+    TurnRun r = run(turn_for(claude));
+    EXPECT_EQ(r.events, std::vector<ChatEvent>{done_ok()});
+  }
+  set_env("FAKE_STDERR", (kData / "stderr_login.txt").string());
+  set_env("FAKE_EXIT", "1");
+  {
+    TurnRun r = run(turn_for(claude));
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(*last_done(r).error,
+              "Claude Code 로그인이 풀렸습니다. 아래 [다시 로그인] 을 눌러 브라우저에서 로그인한 뒤 "
+              "다시 보내세요. (Error: Invalid API key · Please run /login)");
+  }
+  set_env("FAKE_STDERR", std::nullopt);
+  {
+    TurnRun r = run(turn_for(claude));
+    EXPECT_EQ(r.events, std::vector<ChatEvent>{done_error("끝났습니다(까닭을 받지 못함)")});
+  }
+}
+
+TEST_F(ChatTurnTest, PlainLinesAreShownAndBrokenBytesEndTheReading) {
+  TurnRun r = run(turn_for(program(AgentKind::Claude, "broken_agent.sh", "claude")));
+  EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Text{"hello\n"}, done_ok()}));
+}
+
+TEST_F(ChatTurnTest, PlainLinesAreMasked) {
+  fs::path script = root() / "bin" / "claude";
+  vellumar::testing::write_file(script, "#!/bin/sh\necho 'key sk-ant-abcdefghijklmnop1234 here'\n");
+  fs::permissions(script, fs::perms::owner_all);
+  TurnRun r = run(turn_for({script, "Claude Code", true, AgentKind::Claude}));
+  EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Text{"key 〔가림〕 here\n"}, done_ok()}));
+}
+
+TEST_F(ChatTurnTest, AProgramThatCannotStartEndsWithItsLabel) {
+  TurnRun r = run(turn_for({root() / "bin" / "missing-codex", "Codex (GPT)", true, AgentKind::Codex}));
+  EXPECT_EQ(r.spawn_calls, 0);
+  ASSERT_EQ(r.events.size(), 1u);
+  EXPECT_THAT(*last_done(r).error, ::testing::StartsWith("Codex (GPT) 를 띄우지 못했습니다: "));
+}
+
+TEST_F(ChatTurnTest, ASilentAgentIsEndedAtTheNoAnswerLimit) {
+  auto silent = program(AgentKind::Claude, "silent_agent.sh", "claude");
+  for (std::uint64_t limit : {0u, 1u}) {
+    SCOPED_TRACE(limit);
+    auto turn = turn_for(silent);
+    turn.no_answer_limit = limit;
+    TurnRun r = run(turn);
+    EXPECT_EQ(r.events,
+              std::vector<ChatEvent>{done_error(
+                  "Claude Code 가 " + std::to_string(limit) +
+                  "초 동안 답하지 않아 멈췄습니다. 로그인이나 「이 폴더를 믿을까요?」 같은 확인을 기다리고 "
+                  "있을 수 있습니다. [AI 앱에서 이어 하기] 를 눌러 그 창에서 확인하세요.")});
+    EXPECT_GE(r.took, std::chrono::seconds(limit));
+    EXPECT_LT(r.took, std::chrono::seconds(limit) + 2s);
+  }
+}
+
+TEST_F(ChatTurnTest, AnAgentThatAnsweredIsNotStoppedWhileItThinks) {
+  // It answers at once and then works for twice the limit.
+  auto turn = turn_for(program(AgentKind::Claude, "slow_agent.sh", "claude"));
+  turn.no_answer_limit = 2;
+  TurnRun r = run(turn);
+  EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Session{"slow-session-1"}, done_ok()}));
+  EXPECT_GE(r.took, 4s);
+}
+
+TEST_F(ChatTurnTest, StopEndsTheWholeProcessTree) {
+  auto turn = turn_for(program(AgentKind::Claude, "tree_agent.sh", "claude"));
+  std::thread stopper;
+  int grandchild = 0;
+  TurnRun r = run(turn, [&](std::uint32_t pid) {
+    stopper = std::thread([&, pid] {
+      fs::path marker = work / "grandchild.pid";
+      for (int i = 0; i < 500 && read_file(marker).empty(); ++i) std::this_thread::sleep_for(10ms);
+      grandchild = std::atoi(read_file(marker).c_str());
+      platform::kill_process_tree(static_cast<int>(pid));
+    });
+  });
+  stopper.join();
+  EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Session{"tree-session-1"},
+                                              done_error("끝났습니다(까닭을 받지 못함)")}));
+  ASSERT_GT(grandchild, 0);
+  bool gone = false;
+  for (int i = 0; i < 200 && !(gone = process_gone(grandchild)); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(gone);
+  EXPECT_LT(r.took, 20s);
+}
+
+}  // namespace
+}  // namespace vellumar::chat
