@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "app/setup/quick_start.h"
 #include "app/setup/test_context.h"
 #include "core/install/prereqs.h"
 #include "core/school/google_client.h"
@@ -121,6 +122,15 @@ TEST_F(QuickStartTest, NothingMissingGivesOnePrerequisiteRow) {
             R"j({"stage":"prereq","what":"필요한 프로그램","status":"kept","text":"모두 설치됨"})j");
   EXPECT_NE((*reply)[2]["stage"], "prereq");
   EXPECT_TRUE(read_file(root() / "winget.log").empty());
+}
+
+TEST(LoginHint, AddedOnceAndOnlyForAnAccount) {
+  EXPECT_EQ(with_login_hint("https://g.example/auth?a=1", "kim+1@school.go.kr"),
+            "https://g.example/auth?a=1&login_hint=kim%2B1%40school.go.kr");
+  EXPECT_EQ(with_login_hint("https://g.example/auth", "k@s.kr"), "https://g.example/auth?login_hint=k%40s.kr");
+  EXPECT_EQ(with_login_hint("https://g.example/auth?login_hint=x", "k@s.kr"),
+            "https://g.example/auth?login_hint=x");
+  EXPECT_EQ(with_login_hint("https://g.example/auth?a=1", ""), "https://g.example/auth?a=1");
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The program's own update: asking the feed, and receiving, proving and starting the installer.
+#include <mutex>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -41,6 +43,9 @@ Result<Json> update_install(const Json&, CommandContext&) {
   TRY(install::feed_url_check(latest.url, feed));
   if (latest.sha256.size() != 64) return fail("latest.json 에 sha256 이 없어 받지 않습니다");
   if (!workspace::version_parse(latest.version)) return fail("판을 읽지 못했습니다");
+  // Two installs at once would share the ".part" file; the second waits for the first.
+  static std::mutex download_lock;
+  std::lock_guard hold(download_lock);
   // Kept under its installer name only once its digest matched the feed's.
   auto installer = TRY(install::download_installer(latest, feed, install::updates_dir(dirs.local)));
   auto started = setup_seams().start_installer(installer, {"/S", "/R"});
