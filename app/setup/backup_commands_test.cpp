@@ -1,6 +1,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/setup/test_context.h"
@@ -68,6 +69,25 @@ TEST_F(BackupCommandsTest, MakeWritesTheZipOnTheFirstDesktopThatExists) {
   EXPECT_EQ(zip.extension(), ".zip");
   EXPECT_GE((*reply)["files"].get<int>(), 2);  // the memo and the settings
   EXPECT_EQ((*reply)["bytes"].get<std::uintmax_t>(), std::filesystem::file_size(zip));
+}
+
+TEST_F(BackupCommandsTest, MadeBackupRestoresOnAnotherPc) {
+  write(session() / "공통" / "메모.md", "memo");
+  write(data() / "board.json", "{\"rev\": 3}");
+  auto made = call("backup_make");
+  ASSERT_TRUE(made) << made.error();
+  const std::filesystem::path zip = (*made)["path"].get<std::string>();
+  std::filesystem::remove_all(session());
+  std::filesystem::remove(data() / "board.json");
+
+  picked = zip;
+  auto restored = call("backup_restore");
+  ASSERT_TRUE(restored) << restored.error();
+  EXPECT_EQ(*restored, fmt::format("{}개 파일을 가져왔습니다. VELLUMAR 를 다시 켜면 가져온 설정으로 열립니다. "
+                                   "AI 로그인은 다시 해 주세요.",
+                                   (*made)["files"].get<int>()));
+  EXPECT_EQ(read_file(session() / "공통" / "메모.md"), "memo");
+  EXPECT_EQ(read_file(data() / "board.json"), "{\"rev\": 3}");
 }
 
 TEST_F(BackupCommandsTest, RestorePutsTheThreeRootsBackAndKeepsWhatItReplaces) {

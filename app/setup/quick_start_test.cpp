@@ -124,6 +124,29 @@ TEST_F(QuickStartTest, NothingMissingGivesOnePrerequisiteRow) {
   EXPECT_TRUE(read_file(root() / "winget.log").empty());
 }
 
+TEST_F(QuickStartTest, SetUpRunRowsGoOutAsQuickSteps) {
+  const auto payload = make_payload(R"({"built": "2026-12-01", "items": {"vellumar-node":
+      {"version": "20.11.0", "kind": "folder", "path": "items/vellumar-node",
+       "check": "node.exe", "sha256": ""}}})");
+  write(payload / "items" / "vellumar-node" / "node.exe", "node");
+  RecordingContext ctx;
+  auto reply = call("quick_start", Json{{"email", "kim@school.go.kr"}}, ctx);
+  ASSERT_TRUE(reply) << reply.error();
+  std::vector<Json> run_rows;
+  for (const Json& row : *reply) {
+    if (row["stage"] != "account" && row["stage"] != "prereq" && row["stage"] != "login" &&
+        row["stage"] != "google")
+      run_rows.push_back(row);
+  }
+  ASSERT_FALSE(run_rows.empty());
+  EXPECT_EQ(run_rows[0]["what"], "vellumar-node");
+  for (const Json& row : run_rows) {
+    const auto events = ctx.payloads("quick-step");
+    EXPECT_NE(std::find(events.begin(), events.end(), row), events.end()) << row.dump();
+  }
+  EXPECT_TRUE(ctx.payloads("setup-step").empty());
+}
+
 TEST(LoginHint, AddedOnceAndOnlyForAnAccount) {
   EXPECT_EQ(with_login_hint("https://g.example/auth?a=1", "kim+1@school.go.kr"),
             "https://g.example/auth?a=1&login_hint=kim%2B1%40school.go.kr");
