@@ -48,11 +48,13 @@ TEST_F(CheckCommandsTest, AntigravityEntriesAndOthers) {
 }
 
 TEST_F(CheckCommandsTest, DisconnectPassesTheToolsSwitchAndRefusesOtherValues) {
+  install_tool("hwpx-mcp", "hwpx-mcp.mjs");
   for (bool tools : {false, true}) {
     auto reply = call("disconnect", Json{{"tools", tools}});
     ASSERT_TRUE(reply) << reply.error();
     ASSERT_TRUE(reply->is_array());
     for (const Json& row : *reply) EXPECT_EQ(row["stage"], "disconnect");
+    EXPECT_EQ(std::filesystem::exists(local() / "Programs" / "hwpx-mcp"), !tools) << reply->dump(1);
   }
   for (const Json& args : {Json::object(), Json{{"tools", "true"}}, Json{{"tools", 1}}}) {
     auto reply = call("disconnect", args);

@@ -18,6 +18,7 @@
 #include "core/registry/skills_status.h"
 #include "core/workspace/file_stamp.h"
 #include "core/workspace/text_utf8.h"
+#include "core/workspace/utf8.h"
 #include "core/workspace/work_folders.h"
 
 namespace vellumar::app {
@@ -43,6 +44,7 @@ Result<std::string> read_text(const fs::path& file) {
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) return fail(errno_text());
+  if (!workspace::is_valid_utf8(text.view())) return fail("UTF-8 글이 아닙니다");
   return text.str();
 }
 

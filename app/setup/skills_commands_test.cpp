@@ -100,6 +100,10 @@ TEST_F(SkillsCommandsTest, ReadFromKitThenSaveMakesItMine) {
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read->dump(), Json({{"path", installed().string()}, {"text", kit_text}, {"from_kit", true}}).dump());
 
+  write(installed(), "\xFF\xFE broken");
+  EXPECT_EQ((*call("skill_read", who))["from_kit"], true) << "a file that is not UTF-8 does not read";
+  std::filesystem::remove(installed());
+
   Json save = who;
   save["text"] = "첫 고침";
   auto saved = call("skill_save", save);
