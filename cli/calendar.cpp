@@ -1,6 +1,7 @@
 #include <string_view>
 
 #include "cli/calendar_commands.h"
+#include "cli/calendar_google.h"
 #include "cli/commands.h"
 #include "cli/user_dirs.h"
 
@@ -18,6 +19,7 @@ constexpr CalendarWord kWords[] = {
     {"add", calendar_add},
     {"remove", calendar_remove},
     {"refresh", calendar_refresh},
+    {"google", calendar_google},
 };
 
 }  // namespace

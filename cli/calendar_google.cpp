@@ -128,4 +128,8 @@ CommandReply calendar_google(const CliArgs& args, const fs::path& roaming, const
   return status(args, data);
 }
 
+CommandReply calendar_google(const CliArgs& args, const workspace::KnownDirs& dirs, const fs::path& data) {
+  return calendar_google(args, dirs.roaming, data);
+}
+
 }  // namespace vellumar::cli

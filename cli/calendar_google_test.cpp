@@ -14,6 +14,8 @@
 #include "core/school/google_fake_for_tests.h"
 #include "core/workspace/settings.h"
 #include "core/workspace/vault.h"
+#include "testsupport/piped_child.h"
+#include "testsupport/run_program.h"
 
 namespace vellumar::cli {
 namespace {
@@ -185,6 +187,35 @@ TEST_F(CalendarGoogleTest, OnAndOffKeepOneEntryPerHiddenCalendar) {
   EXPECT_EQ(workspace::settings_read(roaming())["theme"], "dark");
   EXPECT_EQ(run({"on", "x@g"}).text, "x@g: 켬");
   EXPECT_TRUE(school::google_hidden_list(roaming()).empty());
+}
+
+}  // namespace
+}  // namespace vellumar::cli
+
+namespace vellumar::cli {
+namespace {
+
+// Through the built program: the `calendar` command hands "google" on.
+TEST_F(CalendarGoogleTest, TheConsoleProgramSignsInWithTheAddressPrintedFirst) {
+  auto status = testing::run_program(VELLUMAR_CLI_PATH, {"calendar", "google"});
+  EXPECT_EQ(status.out, "클라이언트 없음 · 로그인 안 됨 · 일정 0건\n");
+  EXPECT_EQ(status.code, 0);
+
+  ASSERT_TRUE(school::google_client_import(school::test::installed_client_file()));
+  testing::PipedChild login(VELLUMAR_CLI_PATH, {"calendar", "google", "login"});
+  auto address = login.read_line();
+  ASSERT_TRUE(address);
+  ASSERT_TRUE(address->starts_with(google.base() + "/auth?")) << *address;
+  auto query = school::query_decode(address->substr(address->find('?') + 1));
+  std::string redirect = *school::query_value(query, "redirect_uri");
+  int port = std::stoi(redirect.substr(std::string("http://127.0.0.1:").size()));
+  httplib::Client browser("127.0.0.1", port);
+  auto page = browser.Get("/auth/google/callback?code=c&state=" + *school::query_value(query, "state"));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(login.wait(), 0);
+  EXPECT_EQ(login.rest_of_output(), "로그인됨: teacher@school.kr · 일정 0건\n");
+  EXPECT_EQ(school::google_token_load()->refresh_token, "rt-1");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ std::span<const Command> command_table() {
       {"status", cmd_status},
       {"doctor", cmd_doctor},
       {"drive", cmd_drive},
-      // {"state", cmd_state},
+      {"state", cmd_state},
       {"school", cmd_school},
       {"ical-parse", cmd_ical_parse},
       {"prereq", cmd_prereq},
@@ -41,7 +41,7 @@ std::span<const Command> command_table() {
       {"db", cmd_db},
       {"secret", cmd_secret},
       {"legacy", cmd_legacy},
-      // {"brief", cmd_brief},
+      {"brief", cmd_brief},
   };
   return kCommands;
 }

@@ -8,6 +8,7 @@
 #include "cli/json_text.h"
 #include "cli/user_dirs.h"
 #include "core/school/drive_index.h"
+#include "core/workspace/known_dirs.h"
 
 namespace vellumar::cli {
 
@@ -62,7 +63,7 @@ CommandReply cmd_drive(const CliArgs& args) {
   std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-  auto index = school::drive_index_read(dirs->local, now);
+  auto index = school::drive_index_read(dirs->local, workspace::data_dir(), now);
   if (!index) return reply_fail(index.error());
   if (args.json) return reply_ok(json_pretty(drive_index_json(*index)));
   std::string text = fmt::format("드라이브 색인: 폴더 {} · 파일 {} · {} ms\n최근 72시간 바뀐 파일 {}개(개인 폴더 빼고)",

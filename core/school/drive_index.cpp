@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "core/workspace/utf8.h"
-#include "platform/program_file.h"
+#include "platform/private_dir_in.h"
 
 namespace vellumar::school {
 
@@ -107,13 +107,13 @@ Result<void> copy_index(const fs::path& account, const fs::path& copy) {
 
 }  // namespace
 
-Result<DriveIndex> drive_index_read(const fs::path& local, std::int64_t now_ms) {
+Result<DriveIndex> drive_index_read(const fs::path& local, const fs::path& data, std::int64_t now_ms) {
   auto started = std::chrono::steady_clock::now();
   auto account = newest_account(local);
   if (!account) return fail("구글 드라이브에 로그인하면 보입니다");
 
   // A fresh private folder per read: two readers never share (or overwrite) one copy.
-  TempFolder temp{TRY(platform::make_private_temp_dir("vellumar-drivefs-"))};
+  TempFolder temp{TRY(platform::make_private_dir_in(data / "drivefs", "copy-"))};
   fs::path copy = temp.path / "m.db";
   TRY(copy_index(*account, copy));
 

@@ -39,8 +39,10 @@ struct DriveIndex {
   std::uint64_t total_files = 0;
 };
 
-// Reads the newest account's index under the local application-data folder.
-[[nodiscard]] Result<DriveIndex> drive_index_read(const std::filesystem::path& local, std::int64_t now_ms);
+// Reads the newest account's index under the local application-data folder, through a copy in
+// a fresh private folder under the data folder's "drivefs" (removed afterwards).
+[[nodiscard]] Result<DriveIndex> drive_index_read(const std::filesystem::path& local,
+                                                  const std::filesystem::path& data, std::int64_t now_ms);
 
 // The folder names from the root down to `folder`, joined with " › ".
 std::string drive_folder_path(const DriveIndex& index, std::size_t folder);

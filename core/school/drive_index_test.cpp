@@ -52,12 +52,12 @@ class DriveIndexTest : public testing::TempHomeTest {
 };
 
 TEST_F(DriveIndexTest, NoAccountIndexMeansNotSignedIn) {
-  auto none = drive_index_read(local(), kNow);
+  auto none = drive_index_read(local(), data(), kNow);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), "구글 드라이브에 로그인하면 보입니다");
   fs::create_directories(account("999"));  // an account folder without an index
   fs::create_directories(local() / "Google" / "DriveFS" / "logs");
-  EXPECT_EQ(drive_index_read(local(), kNow).error(), "구글 드라이브에 로그인하면 보입니다");
+  EXPECT_EQ(drive_index_read(local(), data(), kNow).error(), "구글 드라이브에 로그인하면 보입니다");
   EXPECT_TRUE(drivefs_signed_in(local()));
   fs::remove_all(account("999"));
   EXPECT_FALSE(drivefs_signed_in(local()));
@@ -83,7 +83,7 @@ TEST_F(DriveIndexTest, TreeCountsAndRecentFiles) {
   exec(db, "insert into stable_parents values(29, 1)");
   sqlite3_close(db);
 
-  auto index = drive_index_read(local(), kNow);
+  auto index = drive_index_read(local(), data(), kNow);
   ASSERT_TRUE(index) << index.error();
   std::vector<std::string> names;
   for (const auto& f : index->folders) names.push_back(f.name);
@@ -123,7 +123,7 @@ TEST_F(DriveIndexTest, RecentKeepsThe120LatestAndTiesInWalkOrder) {
   }
   exec(db, "commit");
   sqlite3_close(db);
-  auto index = drive_index_read(local(), kNow);
+  auto index = drive_index_read(local(), data(), kNow);
   ASSERT_TRUE(index);
   ASSERT_EQ(index->recent.size(), 120u);
   EXPECT_EQ(index->recent[0].name, "f000");
@@ -145,14 +145,11 @@ TEST_F(DriveIndexTest, ReadsTheNewestAccountWithItsWalAndLeavesTheOriginalAlone)
   add(live, 2, 1, "from-wal", false, kNow);
   ASSERT_TRUE(fs::exists(account("222") / "metadata_sqlite_db-wal"));
   std::string before = read_file(account("222") / "metadata_sqlite_db");
-  fs::path tmp = root() / "tmp";
-  fs::create_directories(tmp);
-  set_env("TMPDIR", tmp.string());
 
-  auto index = drive_index_read(local(), kNow);
+  auto index = drive_index_read(local(), data(), kNow);
   EXPECT_TRUE(read_file(account("222") / "metadata_sqlite_db") == before);
   EXPECT_FALSE(fs::exists(account("222") / "m.db"));
-  EXPECT_TRUE(fs::is_empty(tmp));  // the private copy is gone
+  EXPECT_TRUE(fs::is_empty(data() / "drivefs"));  // the private copy is gone
   sqlite3_close(live);
   ASSERT_TRUE(index) << index.error();
   ASSERT_EQ(index->recent.size(), 1u);
@@ -164,7 +161,7 @@ TEST_F(DriveIndexTest, BrokenIndexes) {
   sqlite3* db = open_index(account());
   add(db, 1, 7, "내 드라이브", true, 0);
   sqlite3_close(db);
-  EXPECT_EQ(drive_index_read(local(), kNow).error(), "색인에서 「내 드라이브」를 찾지 못했습니다");
+  EXPECT_EQ(drive_index_read(local(), data(), kNow).error(), "색인에서 「내 드라이브」를 찾지 못했습니다");
 
   // A cycle below the root does not hang the walk.
   fs::remove_all(account());
@@ -174,14 +171,22 @@ TEST_F(DriveIndexTest, BrokenIndexes) {
   add(db, 3, 2, "b", true, 0);
   exec(db, "insert into stable_parents values(2, 3)");
   sqlite3_close(db);
-  auto cyclic = drive_index_read(local(), kNow);
+  auto cyclic = drive_index_read(local(), data(), kNow);
   ASSERT_TRUE(cyclic);
   EXPECT_EQ(cyclic->total_folders, 3u);
+
+  // No place for the private copy: the system's description.
+  fs::remove_all(data() / "drivefs");
+  write_file(data() / "drivefs", "a file where the folder belongs");
+  auto no_copy = drive_index_read(local(), data(), kNow);
+  ASSERT_FALSE(no_copy);
+  EXPECT_FALSE(no_copy.error().empty());
+  fs::remove(data() / "drivefs");
 
   // Not a database at all.
   fs::remove_all(account());
   write_file(account() / "metadata_sqlite_db", std::string(4096, 'x'));
-  auto garbage = drive_index_read(local(), kNow);
+  auto garbage = drive_index_read(local(), data(), kNow);
   ASSERT_FALSE(garbage);
   EXPECT_FALSE(garbage.error().empty());
 }

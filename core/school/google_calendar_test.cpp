@@ -280,8 +280,7 @@ TEST_F(GoogleCalendarTest, StatusCombinesVaultAndCache) {
   EXPECT_FALSE(s.has_client);
   EXPECT_EQ(s.cache, Cache{});
   set_env("VELLUMAR_TEST_BUILTIN_GOOGLE", "1");
-  // This build carries no default client, so the switch alone gives none.
-  EXPECT_EQ(google_status_load(data()).has_client, builtin_google_client().has_value());
+  EXPECT_TRUE(google_status_load(data()).has_client);
 }
 
 TEST_F(GoogleCalendarTest, DamagedCacheFilesReadAsEmpty) {

@@ -131,10 +131,13 @@ std::optional<Client> client_from_installed_document(std::string_view document) 
 }
 
 std::optional<Client> builtin_google_client() {
-  // In test mode the default exists only on request, so tests see "no client" by default.
-  if (workspace::vault_test_mode() && !platform::get_env("VELLUMAR_TEST_BUILTIN_GOOGLE"))
-    return std::nullopt;
-  return client_from_installed_document(kDefaultClientDocument);
+  auto configured = client_from_installed_document(kDefaultClientDocument);
+  if (!workspace::vault_test_mode()) return configured;
+  // In test mode the default exists only on request, so tests see "no client" by default; a
+  // build without a configured client then stands in with a client that is no real secret.
+  if (!platform::get_env("VELLUMAR_TEST_BUILTIN_GOOGLE")) return std::nullopt;
+  if (configured) return configured;
+  return Client{std::string(kTestStandInClientId), "test-stand-in"};
 }
 
 std::optional<Client> google_client_load() {

@@ -15,6 +15,9 @@ namespace vellumar::school {
 inline constexpr std::string_view kGoogleClientKey = "google/client";
 inline constexpr std::string_view kGoogleTokenKey = "google/token";
 
+inline constexpr std::string_view kTestStandInClientId =
+    "000000000000-vellumarteststandin0000000000000.apps.googleusercontent.com";
+
 struct Client {
   std::string id;
   std::string secret;
@@ -46,7 +49,9 @@ std::string token_to_json(const Token& token);
 
 // The vault's client when it reads, else the default client of this build.
 std::optional<Client> google_client_load();
-// The default desktop client of this build, if one was configured (see google_default_client.h).
+// The default desktop client of this build, if one was configured at build time
+// (VELLUMAR_GOOGLE_CLIENT_FILE). In test mode only with VELLUMAR_TEST_BUILTIN_GOOGLE set, and
+// then, in a build without one, a stand-in test client.
 std::optional<Client> builtin_google_client();
 // The default client from an installed-client document as Google Cloud issues it; none when
 // the document does not hold a usable client.

@@ -109,6 +109,14 @@ TEST_F(GoogleClientTest, DefaultClientOnlyFromAnInstalledDocument) {
 TEST_F(GoogleClientTest, TestModeHasNoDefaultClientUnlessAsked) {
   EXPECT_FALSE(builtin_google_client());
   EXPECT_FALSE(google_client_load());
+  set_env("VELLUMAR_TEST_BUILTIN_GOOGLE", "");
+  auto client = google_client_load();
+  ASSERT_TRUE(client);
+  EXPECT_TRUE(client_id_has_provider_suffix(client->id));
+  // A client of the teacher's own comes first.
+  ASSERT_TRUE(google_client_import(test::installed_client_file()));
+  EXPECT_EQ(google_client_load()->id, test::kTestClientId);
+  EXPECT_FALSE(workspace::vault_has("google/token"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/school/google_http.h"
 
+#include <chrono>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -27,7 +28,7 @@ std::string text_member(const json& object, const char* name) {
 
 }  // namespace
 
-Result<workspace::HttpsClient> google_agent() { return workspace::tls_client(); }
+Result<workspace::HttpsClient> google_agent() { return workspace::tls_client(std::chrono::seconds(20)); }
 
 Result<json> google_token_post(const FormPairs& form) {
   workspace::HttpsClient client = TRY(google_agent());

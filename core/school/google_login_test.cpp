@@ -112,6 +112,14 @@ TEST_F(GoogleLoginTest, StrayRequestsGet404AndTheCallbackSignsIn) {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ::close(fd);
+    // A request line that is not UTF-8 is dropped without an answer.
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    std::string bad = "GET /auth/google/callback?state=" + flow.state + "&code=\xff HTTP/1.1\r\n\r\n";
+    ASSERT_EQ(::send(fd, bad.data(), bad.size(), 0), static_cast<ssize_t>(bad.size()));
+    char answer[16];
+    EXPECT_EQ(::recv(fd, answer, sizeof answer, 0), 0);  // closed, nothing sent
+    ::close(fd);
   }
   auto icon = browse(flow, "/favicon.ico");
   ASSERT_TRUE(icon);

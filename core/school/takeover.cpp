@@ -5,9 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/school/google_client.h"
+#include "core/school/ical_subscriptions.h"
 #include "core/workspace/file_replace.h"
 #include "core/workspace/known_dirs.h"
 #include "core/workspace/settings.h"
+#include "core/workspace/text_utf8.h"
 #include "core/workspace/utf8.h"
 #include "core/workspace/vault.h"
 
@@ -66,34 +68,6 @@ ImportResult settings_row(const fs::path& settings, const std::vector<json>& kep
   return ImportResult{path_text(settings), "iCal 비공개 주소 " + std::to_string(kept.size()) + "개", imported};
 }
 
-// Once an old subscription's address is in the vault, the plain copy goes: the old settings
-// keep everything else, only the "url" members of the subscriptions now held are dropped.
-void drop_plain_addresses(const fs::path& settings, const fs::path& roaming) {
-  std::string text;
-  if (!workspace::read_whole_file(settings, text)) return;
-  json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("calendars") || !doc["calendars"].is_array()) return;
-  std::vector<std::string> subscribed = workspace::calendar_names(roaming);
-  bool changed = false;
-  for (auto& entry : doc["calendars"]) {
-    if (!entry.is_object() || !entry.contains("url") || !entry.contains("name") || !entry["name"].is_string())
-      continue;
-    std::string name = entry["name"].get<std::string>();
-    if (std::find(subscribed.begin(), subscribed.end(), name) == subscribed.end() ||
-        !workspace::vault_has("ical/" + name))
-      continue;
-    entry.erase("url");
-    changed = true;
-  }
-  if (changed) (void)workspace::replace_file(settings, doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
-}
-
-// Removes a plain secret file after its secret reached the vault; a failure leaves it.
-void drop_plain_file(const fs::path& file) {
-  std::error_code ec;
-  fs::remove(file, ec);
-}
-
 bool vault_token() { return workspace::vault_has(std::string(kGoogleTokenKey)); }
 
 // Imports the old token file when it holds a usable refresh token.
@@ -116,15 +90,13 @@ std::vector<ImportResult> plain_scan_with(const fs::path& home, const fs::path& 
     fs::path settings = folder / "settings.json";
     if (auto kept = old_calendars(settings)) {
       rows.push_back(settings_row(settings, *kept, roaming, import, ical_add));
-      if (import && rows.back().imported) drop_plain_addresses(settings, roaming);
     }
 
     fs::path token_file = folder / "google-token.json";
     fs::path client_file = folder / "google-client.json";
+    // The old files are only read: deleting one is the teacher's own step afterwards.
     bool token_done = false;
     bool client_done = false;
-    bool token_moved = false;
-    bool client_moved = false;
     if (import && is_file(client_file)) {
       bool want_token = false;
       if (workspace::vault_has(std::string(kGoogleClientKey))) {
@@ -134,20 +106,21 @@ std::vector<ImportResult> plain_scan_with(const fs::path& home, const fs::path& 
       } else if (std::string text; !workspace::read_whole_file(client_file, text)) {
         token_done = vault_token();
       } else {
-        client_done = client_moved = google_client_import(text).has_value();
+        client_done = google_client_import(text).has_value();
         token_done = vault_token();
         want_token = client_done && !token_done;
       }
-      if (want_token) token_done = token_moved = import_token(token_file);
+      if (want_token) token_done = import_token(token_file);
     }
     if (is_file(token_file)) rows.push_back({path_text(token_file), "구글 로그인 토큰", token_done});
     if (is_file(client_file)) rows.push_back({path_text(client_file), "구글 OAuth 클라이언트 비밀", client_done});
-    // The rows name the files as found; the plain copies of what this call moved then go.
-    if (token_moved) drop_plain_file(token_file);
-    // The client file stays while its token is still to come: a later import needs it.
-    if (client_moved && (token_done || !is_file(token_file))) drop_plain_file(client_file);
   }
   return rows;
+}
+
+std::vector<ImportResult> plain_scan(const fs::path& home, const fs::path& local, const fs::path& roaming,
+                                     bool import) {
+  return plain_scan_with(home, local, roaming, import, ical_add);
 }
 
 json import_results_to_json(const std::vector<ImportResult>& rows) {

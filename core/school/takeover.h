@@ -29,6 +29,10 @@ std::vector<ImportResult> plain_scan_with(const std::filesystem::path& home, con
                                           const std::filesystem::path& roaming, bool import,
                                           const IcalAddFn& ical_add);
 
+// The same with the program's own iCal subscription (`ical_add`).
+std::vector<ImportResult> plain_scan(const std::filesystem::path& home, const std::filesystem::path& local,
+                                     const std::filesystem::path& roaming, bool import);
+
 // {"file", "what", "imported"} per row.
 nlohmann::ordered_json import_results_to_json(const std::vector<ImportResult>& rows);
 

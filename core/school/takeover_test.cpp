@@ -68,8 +68,9 @@ TEST_F(TakeoverTest, ScanningReportsWithoutTouchingAnything) {
             R"({"file":")" + rows[0].file + R"(","what":"구글 로그인 토큰","imported":false})");
 }
 
-TEST_F(TakeoverTest, ImportMovesGoogleSecretsIntoTheVaultAndThenRemovesThePlainFiles) {
-  write_file(noctila() / "google-token.json", "\xEF\xBB\xBF" + std::string(kToken));
+TEST_F(TakeoverTest, ImportMovesGoogleSecretsIntoTheVaultAndLeavesTheOldFiles) {
+  const std::string token_bytes = "\xEF\xBB\xBF" + std::string(kToken);
+  write_file(noctila() / "google-token.json", token_bytes);
   write_file(noctila() / "google-client.json", test::installed_client_file());
   auto rows = scan(true);
   ASSERT_EQ(rows.size(), 2u);
@@ -77,9 +78,12 @@ TEST_F(TakeoverTest, ImportMovesGoogleSecretsIntoTheVaultAndThenRemovesThePlainF
   EXPECT_TRUE(rows[1].imported);
   EXPECT_EQ(google_client_load()->id, test::kTestClientId);
   EXPECT_EQ(*google_token_load(), (Token{"old-rt", "old-at", 77, "t@s.kr", std::nullopt}));
-  EXPECT_FALSE(fs::exists(noctila() / "google-token.json"));
-  EXPECT_FALSE(fs::exists(noctila() / "google-client.json"));
-  EXPECT_TRUE(scan(true).empty());
+  // Deleting an old file is the teacher's own step afterwards.
+  EXPECT_EQ(read_file(noctila() / "google-token.json"), token_bytes);
+  EXPECT_EQ(read_file(noctila() / "google-client.json"), test::installed_client_file());
+  rows = scan(true);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_TRUE(rows[0].imported && rows[1].imported);
 }
 
 TEST_F(TakeoverTest, AFailedVaultWriteKeepsThePlainFiles) {
@@ -143,25 +147,22 @@ TEST_F(TakeoverTest, CalendarAddressesMoveInOrderAndStopAtTheFirstFailure) {
     ASSERT_EQ(rows.size(), 1u) << c.calendars;
     EXPECT_EQ(rows[0].imported, c.imported) << c.calendars;
     EXPECT_EQ(added, c.added) << c.calendars;
-    if (!c.imported) {
+    if (!c.imported || !c.subscribed.empty()) {
+      // Nothing moved, or the vault holds another address: the old file stays as it was.
       EXPECT_EQ(read_file(noctila() / "settings.json"), old_settings(c.calendars));
     }
   }
 }
 
-TEST_F(TakeoverTest, ImportedAddressesLeaveTheOldSettingsButNotThePlainAddress) {
-  write_file(noctila() / "settings.json",
-             old_settings(R"([{"name":"학교","url":"https://a/secret.ics"},{"name":3,"url":"https://b/x.ics"}])"));
+TEST_F(TakeoverTest, ImportedAddressesLeaveTheOldSettingsAsTheyWere) {
+  const std::string old =
+      old_settings(R"([{"name":"학교","url":"https://a/secret.ics"},{"name":3,"url":"https://b/x.ics"}])");
+  write_file(noctila() / "settings.json", old);
   auto rows = scan(true);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_TRUE(rows[0].imported);
   EXPECT_EQ(workspace::vault_get("ical/학교"), "https://a/secret.ics");
-  std::string left = read_file(noctila() / "settings.json");
-  EXPECT_EQ(left.find("secret.ics"), std::string::npos);
-  auto doc = json::parse(left);
-  EXPECT_EQ(doc["theme"], "dark");
-  EXPECT_EQ(doc["calendars"][0], json({{"name", "학교"}}));
-  EXPECT_EQ(doc["calendars"][1]["url"], "https://b/x.ics");  // unnamed: never imported, kept
+  EXPECT_EQ(read_file(noctila() / "settings.json"), old);
 }
 
 TEST_F(TakeoverTest, UnreadableOldSettingsGiveNoRow) {
@@ -170,6 +171,22 @@ TEST_F(TakeoverTest, UnreadableOldSettingsGiveNoRow) {
   write_file(local() / "NOCTILA" / "data" / "settings.json", old_settings(R"([{"name":"a","url":""}])"));
   EXPECT_TRUE(scan(true).empty());
   EXPECT_TRUE(added.empty());
+}
+
+}  // namespace
+}  // namespace vellumar::school
+
+namespace vellumar::school {
+namespace {
+
+TEST_F(TakeoverTest, TheProgramsOwnSubscriptionTakesTheAddresses) {
+  write_file(noctila() / "settings.json",
+             old_settings(R"([{"name":"학교","url":"webcal://a/s.ics"},{"name":"옛","url":"http://b/x.ics"}])"));
+  auto rows = plain_scan(home(), local(), roaming(), true);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_FALSE(rows[0].imported);  // the plain http address is refused
+  EXPECT_EQ(workspace::vault_get("ical/학교"), "https://a/s.ics");
+  EXPECT_EQ(workspace::calendar_names(roaming()), std::vector<std::string>{"학교"});
 }
 
 }  // namespace

@@ -70,10 +70,12 @@ std::optional<std::string> HttpResponse::header(std::string_view lower_name) con
   return std::nullopt;
 }
 
-Result<HttpsClient> tls_client() {
+Result<HttpsClient> tls_client() { return tls_client(std::chrono::seconds(kRequestSeconds)); }
+
+Result<HttpsClient> tls_client(std::chrono::seconds request_limit) {
   if (const std::string& error = global_init_error(); !error.empty())
     return fail(fmt::format("보안 연결을 준비하지 못했습니다({})", error));
-  return HttpsClient();
+  return HttpsClient(request_limit);
 }
 
 Result<HttpResponse> HttpsClient::send(const HttpRequest& request) const {
@@ -91,7 +93,7 @@ Result<HttpResponse> HttpsClient::send(const HttpRequest& request) const {
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT, kRequestSeconds);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(request_limit_.count()));
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);

@@ -2,6 +2,7 @@
 // The HTTPS client for outside services: 15 s per request, 30 s to connect, at most five
 // redirects followed, no user agent of our own. Each request is independent, so one client
 // may serve several threads.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,12 +38,15 @@ class HttpsClient {
                                          std::vector<std::string> headers = {}) const;
 
  private:
-  friend Result<HttpsClient> tls_client();
-  HttpsClient() = default;
+  friend Result<HttpsClient> tls_client(std::chrono::seconds request_limit);
+  explicit HttpsClient(std::chrono::seconds request_limit) : request_limit_(request_limit) {}
+  std::chrono::seconds request_limit_;
 };
 
 // Prepares the transfer library on first use (commands without network pay nothing), or
 // "보안 연결을 준비하지 못했습니다({})" with the TLS layer's description.
 [[nodiscard]] Result<HttpsClient> tls_client();
+// The same client with another limit for the whole exchange (Google's requests take 20 s).
+[[nodiscard]] Result<HttpsClient> tls_client(std::chrono::seconds request_limit);
 
 }  // namespace vellumar::workspace

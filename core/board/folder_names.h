@@ -1,0 +1,12 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vellumar::board {
+
+// The names of the real sub-folders (no links, no files), in listing order; names that are not
+// valid UTF-8 get replacement characters; empty on any error.
+std::vector<std::string> subfolder_names(const std::filesystem::path& folder);
+
+}  // namespace vellumar::board

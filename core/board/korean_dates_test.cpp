@@ -1,0 +1,66 @@
+#include "core/board/korean_dates.h"
+
+#include <random>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace vellumar::board {
+namespace {
+using namespace std::chrono;
+using ::testing::ElementsAreArray;
+
+TEST(KoreanDates, ReadsWithinTheSchoolYear) {
+  struct Case {
+    const char* text;
+    year_month_day reference;
+    std::vector<std::string> dates;
+  };
+  const year_month_day dec2026 = 2026y / December / 10d;
+  const Case cases[] = {
+      {"2. 15.", dec2026, {"2027-02-15"}},
+      {"3. 2.", dec2026, {"2026-03-02"}},
+      {"1. 5.", dec2026, {"2027-01-05"}},
+      {"1. 5.", 2027y / February / 1d, {"2027-01-05"}},
+      {"1. 5.", 2027y / March / 1d, {"2028-01-05"}},
+      {"3. 2.(월)·4.(수)", dec2026, {"2026-03-02", "2026-03-04"}},
+      {"7. 21.(월) ~ 8. 29.(금)", dec2026, {"2026-07-21", "2026-08-29"}},
+      {"12. 24.(수) ~ 26.(금)", dec2026, {"2026-12-24", "2026-12-26"}},
+      {"2026. 11. 3.", 2030y / May / 1d, {"2026-11-03"}},
+      {"13. 1.", dec2026, {}},
+      {"**3. 9.** 까지", dec2026, {"2026-03-09"}},
+      {"3.\u30009.", dec2026, {"2026-03-09"}},  // an ideographic space between month and day
+      {"2. 30.", dec2026, {"2027-02-30"}},
+      {"3. 32. 이나 0. 4.", dec2026, {}},
+      {"날짜 없음", dec2026, {}},
+      {"3. 9.(월)·11.(수) 와 4. 1.", dec2026, {"2026-03-09", "2026-03-11", "2026-04-01"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_THAT(extract_dates(c.text, c.reference), ElementsAreArray(c.dates)) << c.text;
+}
+
+// Any mix of the notation's pieces: every date found is "YYYY-MM-DD" with month and day in range.
+TEST(KoreanDates, RandomNotationPiecesGiveWellFormedDates) {
+  const std::vector<std::string> pieces = {"1", "2", "3", "9", "12", "31", "2026", ".", ". ", "~", " ~ ",
+                                           "·", "(월)", "(", ")", "**", "\u3000", "가", "-", "\xFF"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int n = random() % 14; n > 0; --n) text += pieces[random() % pieces.size()];
+    for (const std::string& d : extract_dates(text, 2026y / March / 2d)) {
+      ASSERT_EQ(d.size(), 10u) << text;
+      int month = std::stoi(d.substr(5, 2)), day = std::stoi(d.substr(8, 2));
+      ASSERT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31) << text << " -> " << d;
+    }
+  }
+}
+
+TEST(KoreanDates, SchoolYearStartsInMarch) {
+  EXPECT_EQ(school_year(2027y / January / 31d), 2026);
+  EXPECT_EQ(school_year(2027y / February / 28d), 2026);
+  EXPECT_EQ(school_year(2027y / March / 1d), 2027);
+  EXPECT_EQ(school_year(2026y / December / 31d), 2026);
+}
+
+}  // namespace
+}  // namespace vellumar::board
