@@ -30,6 +30,9 @@ struct WebviewOptions {
   std::function<void(const std::string& message)> on_message;
   // A close request: true keeps the window (the caller hides it), false lets it close.
   std::function<bool()> on_close_request;
+  // Files dragged over the window: "over" when they enter, "leave", and "drop" with their
+  // paths.
+  std::function<void(const std::string& type, const std::vector<std::string>& paths)> on_drag;
   // The page's title changed (tests watch the page through it).
   std::function<void(const std::string& title)> on_title;
 };

@@ -114,6 +114,9 @@ int run_desktop(std::span<const std::string> args, const CommandTable& bodies,
                       [](std::string script) { platform::webview_eval(std::move(script)); });
       },
       .on_close_request = [] { return on_window_event_close(); },
+      .on_drag = [](const std::string& type, const std::vector<std::string>& paths) {
+        platform::webview_eval(drag_script(type, paths));
+      },
       .on_title = options.on_title,
   };
   if (auto ok = platform::webview_open(web); !ok)

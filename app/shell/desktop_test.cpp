@@ -40,7 +40,7 @@ TEST(DisconnectReport, OneLinePerRowWithoutTheStage) {
             "ok Codex · hwpx \u2014 뺌\nfail 도구 폴더 \u2014 a\tb\n");
 }
 
-class ReportMode : public testing::TempHomeTest {
+class DesktopRun : public testing::TempHomeTest {
  protected:
   testing::ProgramRun run(std::vector<std::pair<std::string, std::optional<std::string>>> env = {}) {
     // The mode never opens a window, so no display is offered.
@@ -57,7 +57,7 @@ class ReportMode : public testing::TempHomeTest {
   }
 };
 
-TEST_F(ReportMode, WritesTheRowsAndReplacesAnEarlierReport) {
+TEST_F(DesktopRun, WritesTheRowsAndReplacesAnEarlierReport) {
   profile();
   write_file(report(), "an earlier, longer report that must not survive\n");
   auto r = run();
@@ -76,7 +76,7 @@ TEST_F(ReportMode, WritesTheRowsAndReplacesAnEarlierReport) {
   EXPECT_EQ(read_file(report()), "");
 }
 
-TEST_F(ReportMode, WithoutAppDataTheReportGoesUnderTheHomeFolder) {
+TEST_F(DesktopRun, WithoutAppDataTheReportGoesUnderTheHomeFolder) {
   profile();
   set_env("APPDATA", std::nullopt);
   auto r = run({{"APPDATA", std::nullopt}});
@@ -84,7 +84,7 @@ TEST_F(ReportMode, WithoutAppDataTheReportGoesUnderTheHomeFolder) {
   EXPECT_TRUE(fs::exists(home() / "AppData" / "Roaming" / "VELLUMAR" / "풀기 기록.txt"));
 }
 
-TEST_F(ReportMode, WithoutUserProfileNothingHappens) {
+TEST_F(DesktopRun, WithoutUserProfileNothingHappens) {
   profile();
   auto r = run({{"USERPROFILE", std::nullopt}, {"HOME", std::nullopt}});
   EXPECT_EQ(r.code, 0) << r.err;
@@ -92,7 +92,7 @@ TEST_F(ReportMode, WithoutUserProfileNothingHappens) {
   EXPECT_TRUE(fs::exists(registry::programs_dir(local()) / "law-mcp"));
 }
 
-TEST_F(ReportMode, AnUnwritableReportFolderStillEndsWithZero) {
+TEST_F(DesktopRun, AnUnwritableReportFolderStillEndsWithZero) {
   profile();
   write_file(roaming() / "VELLUMAR", "a file where the folder should be");
   auto r = run();
@@ -100,7 +100,7 @@ TEST_F(ReportMode, AnUnwritableReportFolderStillEndsWithZero) {
   EXPECT_FALSE(fs::exists(registry::programs_dir(local()) / "law-mcp"));
 }
 
-TEST_F(ReportMode, WithoutADisplayStartUpFailsWithCode101) {
+TEST_F(DesktopRun, WithoutADisplayStartUpFailsWithCode101) {
   auto r = testing::run_program(VELLUMAR_DESKTOP_PATH, {},
                                 {.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}});
   EXPECT_EQ(r.code, 101) << r.out << r.err;
@@ -109,7 +109,7 @@ TEST_F(ReportMode, WithoutADisplayStartUpFailsWithCode101) {
 
 // The window under a virtual display: the page is served from the embedded files, its script
 // runs under the policy and reaches the shell through the bridge.
-TEST_F(ReportMode, WindowServesThePageUnderAVirtualDisplay) {
+TEST_F(DesktopRun, WindowServesThePageUnderAVirtualDisplay) {
   auto xvfb = testing::run_program("/usr/bin/which", {"xvfb-run"});
   if (xvfb.code != 0) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb): no window test";
   auto r = testing::run_program("xvfb-run", {"-a", VELLUMAR_SMOKE_PATH},

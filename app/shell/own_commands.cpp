@@ -3,12 +3,8 @@
 #include <array>
 #include <utility>
 
-#if __has_include("core/chat/conversation.h")
-#include "core/chat/conversation.h"
-#define VELLUMAR_HAS_CONVERSATION_ID 1
-#endif
-
 #include "app/shell/app_config.h"
+#include "core/chat/conversation.h"
 #include "platform/notify.h"
 #include "platform/system_info.h"
 
@@ -44,13 +40,7 @@ Result<Json> notify_done(const Json& args, CommandContext& ctx) {
   return Json(nullptr);
 }
 
-Result<Json> chat_new_id(const Json&, CommandContext&) {
-#ifdef VELLUMAR_HAS_CONVERSATION_ID
-  return Json(chat::new_conversation_id());
-#else
-  return fail("이 판에는 아직 없는 명령입니다: chat_new_id");
-#endif
-}
+Result<Json> chat_new_id(const Json&, CommandContext&) { return Json(chat::new_conversation_id()); }
 
 }  // namespace
 

@@ -6,10 +6,6 @@
 
 #include "app/shell/own_commands.h"
 
-#if __has_include("core/chat/conversation.h")
-#define VELLUMAR_HAS_CONVERSATION_ID 1
-#endif
-
 namespace vellumar::app {
 namespace {
 
@@ -52,7 +48,6 @@ TEST(ChatNewId, FreshIdsInTheUuidLayout) {
   NoWindow ctx;
   auto a = spec->body(Json::object(), ctx);
   auto b = spec->body(Json::object(), ctx);
-#ifdef VELLUMAR_HAS_CONVERSATION_ID
   ASSERT_TRUE(a && b);
   for (const Json& id : {*a, *b}) {
     std::string s = id.get<std::string>();
@@ -63,9 +58,6 @@ TEST(ChatNewId, FreshIdsInTheUuidLayout) {
     EXPECT_EQ(s[23], '-');
   }
   EXPECT_NE(*a, *b);
-#else
-  EXPECT_EQ(a.error(), "이 판에는 아직 없는 명령입니다: chat_new_id");
-#endif
 }
 
 }  // namespace

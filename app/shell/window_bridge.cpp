@@ -26,6 +26,16 @@ std::string bridge_script() {
     set.add(handler);
     return Promise.resolve(() => set.delete(handler));
   };
+  const dragHandlers = new Set();
+  const onDragDrop = (handler) => {
+    dragHandlers.add(handler);
+    return Promise.resolve(() => dragHandlers.delete(handler));
+  };
+  const drag = (ev) => {
+    for (const h of Array.from(dragHandlers)) {
+      try { h(ev); } catch (e) { console.error(e); }
+    }
+  };
   const settle = (id, ok, value) => {
     const p = pending.get(id);
     if (!p) return;
@@ -41,14 +51,19 @@ std::string bridge_script() {
   };
   Object.defineProperty(window, '__VELLUMAR__', {
     value: Object.freeze({
-      invoke, listen,
+      invoke, listen, onDragDrop,
       core: Object.freeze({ invoke }),
       event: Object.freeze({ listen }),
-      _settle: settle, _deliver: deliver,
+      _settle: settle, _deliver: deliver, _drag: drag,
     }),
   });
 })();
 )JS";
+}
+
+std::string drag_script(std::string_view type, const std::vector<std::string>& paths) {
+  Json ev = {{"type", std::string(type)}, {"paths", paths}};
+  return "window.__VELLUMAR__._drag(" + json_text(ev) + ");";
 }
 
 std::optional<BridgeMessage> parse_bridge_message(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/shell/command.h"
 #include "app/shell/dispatcher.h"
@@ -14,8 +15,9 @@ namespace vellumar::app {
 // The name of the page's message channel.
 inline constexpr std::string_view kBridgeChannel = "vellumar";
 
-// Defines window.__VELLUMAR__ with invoke(name, args) -> Promise and listen(event, handler)
-// (the handler gets {event, payload}); core.invoke and event.listen name the same two.
+// Defines window.__VELLUMAR__ with invoke(name, args) -> Promise, listen(event, handler) (the
+// handler gets {event, payload}) and onDragDrop(handler) (the handler gets {type, paths} for
+// files dragged onto the window); core.invoke and event.listen name the first two again.
 std::string bridge_script();
 
 struct BridgeMessage {
@@ -32,6 +34,9 @@ std::string reply_script(std::uint64_t id, const Result<Json>& answer);
 
 // The script that hands one event to the page's listeners.
 std::string event_script(std::string_view event, const Json& payload);
+
+// The script that hands a drag of files to the page: type "over", "leave" or "drop".
+std::string drag_script(std::string_view type, const std::vector<std::string>& paths);
 
 // Compact JSON with the text as UTF-8; bytes that are not UTF-8 become U+FFFD.
 std::string json_text(const Json& value);

@@ -30,6 +30,8 @@ TEST(BridgeScripts, RepliesAndEventsAreScriptCalls) {
   EXPECT_EQ(reply_script(5, Json(nullptr)), "window.__VELLUMAR__._settle(5, true, null);");
   EXPECT_EQ(event_script("setup-step", Json{{"stage", "kit"}}),
             R"(window.__VELLUMAR__._deliver("setup-step", {"stage":"kit"});)");
+  EXPECT_EQ(drag_script("drop", {"/가/a b.hwp"}),
+            R"(window.__VELLUMAR__._drag({"type":"drop","paths":["/가/a b.hwp"]});)");
   EXPECT_EQ(json_text(Json(std::string("a\xff"))), "\"a\xef\xbf\xbd\"");
   std::string bridge = bridge_script();
   EXPECT_NE(bridge.find("messageHandlers.vellumar"), std::string::npos);

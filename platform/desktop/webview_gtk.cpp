@@ -89,6 +89,50 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
+bool g_drag_inside = false;
+bool g_dropping = false;
+
+void send_drag(const char* type, const std::vector<std::string>& paths = {}) {
+  if (g_options->on_drag) g_options->on_drag(type, paths);
+}
+
+gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer) {
+  if (!g_drag_inside) {
+    g_drag_inside = true;
+    send_drag("over");
+  }
+  return FALSE;  // the view goes on with its own handling
+}
+
+void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer) {
+  if (!g_drag_inside) return;
+  g_drag_inside = false;
+  if (!g_dropping) send_drag("leave");
+}
+
+gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer) {
+  g_dropping = true;
+  return FALSE;
+}
+
+// Data also arrives while the files are only hovering; only the one after a drop counts.
+void on_drag_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                  gpointer) {
+  if (!g_dropping) return;
+  g_dropping = false;
+  g_drag_inside = false;
+  std::vector<std::string> paths;
+  if (gchar** uris = gtk_selection_data_get_uris(data)) {
+    for (gchar** u = uris; *u; ++u)
+      if (gchar* file = g_filename_from_uri(*u, nullptr, nullptr)) {
+        paths.emplace_back(file);
+        g_free(file);
+      }
+    g_strfreev(uris);
+  }
+  send_drag("drop", paths);
+}
+
 void on_title(GObject*, GParamSpec*, gpointer) {
   if (!g_options->on_title || !g_view) return;
   const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(g_view));
@@ -150,6 +194,10 @@ Result<void> webview_open(const WebviewOptions& options) {
   webkit_settings_set_enable_javascript(settings, TRUE);
   g_signal_connect(g_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(g_view, "notify::title", G_CALLBACK(on_title), nullptr);
+  g_signal_connect(g_view, "drag-motion", G_CALLBACK(on_drag_motion), nullptr);
+  g_signal_connect(g_view, "drag-leave", G_CALLBACK(on_drag_leave), nullptr);
+  g_signal_connect(g_view, "drag-drop", G_CALLBACK(on_drag_drop), nullptr);
+  g_signal_connect(g_view, "drag-data-received", G_CALLBACK(on_drag_data), nullptr);
 
   g_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(g_window), g_options->title.c_str());
