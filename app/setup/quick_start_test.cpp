@@ -111,7 +111,10 @@ TEST_F(QuickStartTest, NothingMissingGivesOnePrerequisiteRow) {
   for (const char* agent : {"claude", "codex", "agy"}) write(root() / "agents" / agent, "");
   const auto dirs = *workspace::known_dirs();
   for (const auto& row : install::prereqs_detect(dirs)) {
-    for (const auto& path : install::program_paths(row.id, dirs)) write(path, "x");
+    for (const auto& path : install::program_paths(row.id, dirs)) {
+      ASSERT_TRUE(path.string().starts_with(root().string())) << path;
+      write(path, "x");
+    }
   }
   for (const auto& row : install::prereqs_detect(dirs))
     ASSERT_TRUE(row.installed || row.need == "optional") << row.id;

@@ -76,6 +76,9 @@ class SetupCommandTest : public vellumar::testing::TempHomeTest {
     set_env("VELLUMAR_TOOLS_FEED", std::nullopt);
     set_env("VELLUMAR_TEST_WINGET", std::nullopt);
     set_env("VELLUMAR_TEST_CHAT_DIR", (root() / "agents").string());
+    // Programs are looked for (and, in tests, placed) only inside the temporary folder.
+    set_env("ProgramFiles", (root() / "Program Files").string());
+    set_env("ProgramFiles(x86)", (root() / "Program Files (x86)").string());
   }
 
   static void write(const std::filesystem::path& file, std::string_view text) {
