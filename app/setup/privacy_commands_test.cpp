@@ -42,5 +42,18 @@ TEST_F(PrivacyCommandsTest, ApplyCountsTheFilesWritten) {
   EXPECT_EQ(*call("privacy_apply"), 0) << "everything already in place";
 }
 
+TEST_F(PrivacyCommandsTest, CodexSettingsInPlaceOnlyUnderTheirOwnHeaders) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"[analytics]\n  enabled   =    false # off\n[feedback]\nenabled=false\n", true},
+      {"[analytics]\n[feedback]\nenabled = false\nenabled = false\n", false},
+      {"[analytics]\nenabled = true\n[feedback]\nenabled = false\n[analytics]\nenabled = false\n", false},
+      {"[feedback]\nenabled = false\n", false},
+  };
+  for (const auto& [text, done] : cases) {
+    write(codex_config(), text);
+    EXPECT_EQ((*call("privacy_plan"))["files"][1]["done"], done) << text;
+  }
+}
+
 }  // namespace
 }  // namespace vellumar::app::testing
