@@ -37,6 +37,11 @@ class QuickRows {
     send(row);
     if (row.status != "wait") rows_.push_back(std::move(row));
   }
+  // A row of the set-up run: kept whatever its status.
+  void add_run_row(const SetupStep& row) {
+    send(row);
+    rows_.push_back(row);
+  }
   std::vector<SetupStep> take() { return std::move(rows_); }
 
  private:
@@ -80,7 +85,8 @@ void tools_stage(const workspace::KnownDirs& dirs, const install::Manifest* mani
     return;
   }
   install::Options options;  // the defaults: kit and privacy on, every target
-  install::setup_connect(*manifest, dirs, options, [&rows](const SetupStep& row) { rows.add(row); });
+  install::setup_connect(*manifest, dirs, options,
+                         [&rows](const SetupStep& row) { rows.add_run_row(row); });
 }
 
 void login_stage(const workspace::KnownDirs& dirs, const std::string& email, int limit_seconds,
