@@ -59,7 +59,7 @@ TEST_F(CheckCommandsTest, DisconnectPassesTheToolsSwitchAndRefusesOtherValues) {
   for (const Json& args : {Json::object(), Json{{"tools", "true"}}, Json{{"tools", 1}}}) {
     auto reply = call("disconnect", args);
     ASSERT_FALSE(reply);
-    EXPECT_TRUE(reply.error().starts_with("invalid args")) << reply.error();
+    EXPECT_TRUE(reply.error().starts_with("명령 ")) << reply.error();
   }
 }
 

@@ -42,7 +42,7 @@ TEST_F(QuickStartTest, AccountIdsNotOfEmailFormAreRefusedBeforeAnythingIsWritten
   EXPECT_FALSE(std::filesystem::exists(workspace::settings_path(roaming())));
   auto missing = call("quick_start", Json::object());
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().starts_with("invalid args")) << missing.error();
+  EXPECT_TRUE(missing.error().starts_with("명령 ")) << missing.error();
 }
 
 TEST_F(QuickStartTest, BarePcRunsEveryStageAndKeepsNoProgressRows) {

@@ -78,7 +78,7 @@ Result<Json> setup_plan(const Json&, CommandContext&) {
 
 Result<Json> setup_run(const Json& args, CommandContext& ctx) {
   if (!args.is_object() || !args.contains("options"))
-    return fail(invalid_args("setup_run", "options", "missing required key"));
+    return fail(invalid_args("setup_run", "options", "값이 없습니다"));
   auto options = install::options_from_json(args["options"].dump());
   if (!options) return fail(invalid_args("setup_run", "options", options.error()));
   auto dirs = TRY(require_user_dirs());

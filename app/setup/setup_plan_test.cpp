@@ -97,7 +97,7 @@ TEST_F(SetupPlanTest, UndecodableOptionsAreRefusedBeforeTheRun) {
     RecordingContext ctx;
     auto run = call("setup_run", args, ctx);
     ASSERT_FALSE(run) << args.dump();
-    EXPECT_TRUE(run.error().starts_with("invalid args")) << run.error();
+    EXPECT_TRUE(run.error().starts_with("명령 ")) << run.error();
     EXPECT_NE(run.error().find("setup_run"), std::string::npos);
     EXPECT_TRUE(ctx.events.empty());
   }

@@ -8,7 +8,8 @@
 namespace vellumar::app {
 
 std::string invalid_args(std::string_view command, std::string_view key, std::string_view cause) {
-  return fmt::format("invalid args `{}` for command `{}`: {}", key, command, cause);
+  // The dispatcher's own wording, so a body refuses as the window's argument check does.
+  return fmt::format("명령 {} 의 인자 {} 를 읽지 못했습니다: {}", command, key, cause);
 }
 
 namespace {
@@ -23,8 +24,8 @@ const Json* member(const Json& args, std::string_view key) {
 
 Result<std::string> arg_text(const Json& args, std::string_view command, std::string_view key) {
   const Json* value = member(args, key);
-  if (!value) return fail(invalid_args(command, key, "missing required key"));
-  if (!value->is_string()) return fail(invalid_args(command, key, "expected a string"));
+  if (!value) return fail(invalid_args(command, key, "값이 없습니다"));
+  if (!value->is_string()) return fail(invalid_args(command, key, "글이 와야 합니다"));
   return value->get<std::string>();
 }
 
@@ -32,14 +33,14 @@ Result<std::optional<std::string>> arg_opt_text(const Json& args, std::string_vi
                                                 std::string_view key) {
   const Json* value = member(args, key);
   if (!value || value->is_null()) return std::optional<std::string>{};
-  if (!value->is_string()) return fail(invalid_args(command, key, "expected a string or null"));
+  if (!value->is_string()) return fail(invalid_args(command, key, "글 또는 null 이 와야 합니다"));
   return std::optional<std::string>(value->get<std::string>());
 }
 
 Result<bool> arg_bool(const Json& args, std::string_view command, std::string_view key) {
   const Json* value = member(args, key);
-  if (!value) return fail(invalid_args(command, key, "missing required key"));
-  if (!value->is_boolean()) return fail(invalid_args(command, key, "expected a boolean"));
+  if (!value) return fail(invalid_args(command, key, "값이 없습니다"));
+  if (!value->is_boolean()) return fail(invalid_args(command, key, "참·거짓이 와야 합니다"));
   return value->get<bool>();
 }
 

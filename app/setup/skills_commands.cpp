@@ -51,13 +51,13 @@ Result<std::string> read_text(const fs::path& file) {
 Result<registry::ForcedSkills> decode_force(const Json& args) {
   constexpr std::string_view cmd = "skills_fix";
   if (!args.is_object() || !args.contains("force"))
-    return fail(invalid_args(cmd, "force", "missing required key"));
+    return fail(invalid_args(cmd, "force", "값이 없습니다"));
   const Json& force = args["force"];
-  if (!force.is_array()) return fail(invalid_args(cmd, "force", "expected an array"));
+  if (!force.is_array()) return fail(invalid_args(cmd, "force", "목록이 와야 합니다"));
   registry::ForcedSkills out;
   for (const Json& pair : force) {
     if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-      return fail(invalid_args(cmd, "force", "expected pairs of two strings"));
+      return fail(invalid_args(cmd, "force", "글 두 개짜리 짝의 목록이 와야 합니다"));
     out.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
   }
   return out;

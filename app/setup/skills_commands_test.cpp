@@ -89,7 +89,7 @@ TEST_F(SkillsCommandsTest, ForceMustBePairsOfTexts) {
                             Json::array({Json::array({"a", "b", "c"})})}) {
     auto reply = call("skills_fix", Json{{"force", force}});
     ASSERT_FALSE(reply) << force.dump();
-    EXPECT_TRUE(reply.error().starts_with("invalid args")) << reply.error();
+    EXPECT_TRUE(reply.error().starts_with("명령 ")) << reply.error();
   }
   EXPECT_FALSE(std::filesystem::exists(installed()));
 }

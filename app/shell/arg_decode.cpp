@@ -13,6 +13,7 @@ std::string_view expected_word(ArgType type) {
     case ArgType::Object: return "묶음(객체)";
     case ArgType::OptObject: return "묶음(객체) 또는 null";
     case ArgType::TextList: return "글 목록";
+    case ArgType::TextPairs: return "글 두 개짜리 짝의 목록";
   }
   return "";
 }
@@ -39,6 +40,11 @@ bool fits(ArgType type, const Json& v) {
       for (const Json& e : v)
         if (!e.is_string()) return false;
       return true;
+    case ArgType::TextPairs:
+      if (!v.is_array()) return false;
+      for (const Json& e : v)
+        if (!e.is_array() || e.size() != 2 || !e[0].is_string() || !e[1].is_string()) return false;
+      return true;
   }
   return false;
 }
@@ -58,7 +64,7 @@ Result<void> decode_args(const CommandRow& row, const Json& args) {
     if (!fits(spec.type, *it))
       return fail(fmt::format("명령 {} 의 인자 {} 를 읽지 못했습니다: {} 이(가) 와야 하는데 {} 이(가) 왔습니다",
                               row.name, spec.key, expected_word(spec.type),
-                              spec.type == ArgType::TextList && it->is_array()
+                              (spec.type == ArgType::TextList || spec.type == ArgType::TextPairs) && it->is_array()
                                   ? std::string_view("글이 아닌 것이 든 목록")
                                   : seen_word(*it)));
   }

@@ -55,7 +55,7 @@ constexpr ArgSpec k_setup_run[] = {{"options", ArgType::Object}};
 constexpr ArgSpec k_skill_pref[] = {{"ai", ArgType::Text}, {"name", ArgType::Text}, {"pref", ArgType::Text}};
 constexpr ArgSpec k_skill_read[] = {{"ai", ArgType::Text}, {"name", ArgType::Text}};
 constexpr ArgSpec k_skill_save[] = {{"ai", ArgType::Text}, {"name", ArgType::Text}, {"text", ArgType::Text}};
-constexpr ArgSpec k_skills_fix[] = {{"force", ArgType::TextList}};
+constexpr ArgSpec k_skills_fix[] = {{"force", ArgType::TextPairs}};
 
 constexpr CommandRow kRows[] = {
     {"about", Answer::Inline, {}},

@@ -15,6 +15,7 @@ enum class ArgType {
   Object,    // a JSON object (a record the body reads)
   OptObject, // an object, null or absent
   TextList,  // an array of strings
+  TextPairs, // an array of two-string arrays
 };
 
 struct ArgSpec {
