@@ -64,8 +64,10 @@ Result<void> decode_args(const CommandRow& row, const Json& args) {
     if (!fits(spec.type, *it))
       return fail(fmt::format("명령 {} 의 인자 {} 를 읽지 못했습니다: {} 이(가) 와야 하는데 {} 이(가) 왔습니다",
                               row.name, spec.key, expected_word(spec.type),
-                              (spec.type == ArgType::TextList || spec.type == ArgType::TextPairs) && it->is_array()
+                              spec.type == ArgType::TextList && it->is_array()
                                   ? std::string_view("글이 아닌 것이 든 목록")
+                              : spec.type == ArgType::TextPairs && it->is_array()
+                                  ? std::string_view("짝이 아닌 것이 든 목록")
                                   : seen_word(*it)));
   }
   return {};
