@@ -11,7 +11,9 @@ std::string_view expected_word(ArgType type) {
     case ArgType::OptText: return "글 또는 null";
     case ArgType::Bool: return "참·거짓";
     case ArgType::Object: return "묶음(객체)";
+    case ArgType::OptObject: return "묶음(객체) 또는 null";
     case ArgType::TextList: return "글 목록";
+    case ArgType::TextPairs: return "글 두 개짜리 짝의 목록";
   }
   return "";
 }
@@ -32,10 +34,16 @@ bool fits(ArgType type, const Json& v) {
     case ArgType::OptText: return v.is_string() || v.is_null();
     case ArgType::Bool: return v.is_boolean();
     case ArgType::Object: return v.is_object();
+    case ArgType::OptObject: return v.is_object() || v.is_null();
     case ArgType::TextList:
       if (!v.is_array()) return false;
       for (const Json& e : v)
         if (!e.is_string()) return false;
+      return true;
+    case ArgType::TextPairs:
+      if (!v.is_array()) return false;
+      for (const Json& e : v)
+        if (!e.is_array() || e.size() != 2 || !e[0].is_string() || !e[1].is_string()) return false;
       return true;
   }
   return false;
@@ -49,7 +57,7 @@ Result<void> decode_args(const CommandRow& row, const Json& args) {
   for (const ArgSpec& spec : row.args) {
     auto it = obj.find(std::string(spec.key));
     if (it == obj.end()) {
-      if (spec.type == ArgType::OptText) continue;
+      if (spec.type == ArgType::OptText || spec.type == ArgType::OptObject) continue;
       return fail(fmt::format("명령 {} 의 인자 {} 를 읽지 못했습니다: 값이 없습니다", row.name,
                               spec.key));
     }
@@ -58,6 +66,8 @@ Result<void> decode_args(const CommandRow& row, const Json& args) {
                               row.name, spec.key, expected_word(spec.type),
                               spec.type == ArgType::TextList && it->is_array()
                                   ? std::string_view("글이 아닌 것이 든 목록")
+                              : spec.type == ArgType::TextPairs && it->is_array()
+                                  ? std::string_view("짝이 아닌 것이 든 목록")
                                   : seen_word(*it)));
   }
   return {};

@@ -5,7 +5,7 @@
 namespace vellumar::app {
 namespace {
 
-constexpr ArgSpec k_academic_add[] = {{"from", ArgType::Text}, {"to", ArgType::Text}};
+constexpr ArgSpec k_academic_add[] = {{"from", ArgType::OptText}, {"to", ArgType::OptText}};
 constexpr ArgSpec k_auth_code[] = {{"code", ArgType::Text}};
 constexpr ArgSpec k_auth_console[] = {{"ai", ArgType::Text}};
 constexpr ArgSpec k_auth_login[] = {{"ai", ArgType::Text}, {"email", ArgType::Text}};
@@ -21,7 +21,7 @@ constexpr ArgSpec k_chat_models[] = {{"ai", ArgType::Text}};
 constexpr ArgSpec k_chat_open_app[] = {{"conv", ArgType::Text}, {"ai", ArgType::Text}};
 constexpr ArgSpec k_chat_remove[] = {{"id", ArgType::Text}};
 constexpr ArgSpec k_chat_save_paste[] = {{"name", ArgType::Text}, {"data", ArgType::Text}};
-constexpr ArgSpec k_chat_send[] = {{"conv", ArgType::Text}, {"ai", ArgType::Text}, {"message", ArgType::Text}, {"model", ArgType::Text}, {"perm", ArgType::Text}, {"subModels", ArgType::Object}, {"scope", ArgType::Text}};
+constexpr ArgSpec k_chat_send[] = {{"conv", ArgType::Text}, {"ai", ArgType::Text}, {"message", ArgType::Text}, {"model", ArgType::OptText}, {"perm", ArgType::OptText}, {"subModels", ArgType::OptObject}, {"scope", ArgType::OptText}};
 constexpr ArgSpec k_chat_stop[] = {{"conv", ArgType::Text}};
 constexpr ArgSpec k_disconnect[] = {{"tools", ArgType::Bool}};
 constexpr ArgSpec k_drive_open[] = {{"path", ArgType::Text}};
@@ -29,7 +29,7 @@ constexpr ArgSpec k_folder_info[] = {{"root", ArgType::Text}};
 constexpr ArgSpec k_google_calendar[] = {{"id", ArgType::Text}, {"on", ArgType::Bool}};
 constexpr ArgSpec k_google_refresh[] = {{"force", ArgType::Bool}};
 constexpr ArgSpec k_google_set_client[] = {{"text", ArgType::Text}};
-constexpr ArgSpec k_ics_export[] = {{"from", ArgType::Text}, {"to", ArgType::Text}};
+constexpr ArgSpec k_ics_export[] = {{"from", ArgType::OptText}, {"to", ArgType::OptText}};
 constexpr ArgSpec k_law_key_set[] = {{"value", ArgType::Text}};
 constexpr ArgSpec k_legacy_merge[] = {{"id", ArgType::Text}};
 constexpr ArgSpec k_legacy_uninstall[] = {{"id", ArgType::Text}};
@@ -55,7 +55,7 @@ constexpr ArgSpec k_setup_run[] = {{"options", ArgType::Object}};
 constexpr ArgSpec k_skill_pref[] = {{"ai", ArgType::Text}, {"name", ArgType::Text}, {"pref", ArgType::Text}};
 constexpr ArgSpec k_skill_read[] = {{"ai", ArgType::Text}, {"name", ArgType::Text}};
 constexpr ArgSpec k_skill_save[] = {{"ai", ArgType::Text}, {"name", ArgType::Text}, {"text", ArgType::Text}};
-constexpr ArgSpec k_skills_fix[] = {{"force", ArgType::TextList}};
+constexpr ArgSpec k_skills_fix[] = {{"force", ArgType::TextPairs}};
 
 constexpr CommandRow kRows[] = {
     {"about", Answer::Inline, {}},

@@ -13,7 +13,9 @@ enum class ArgType {
   OptText,   // a string, null or absent
   Bool,      // true or false
   Object,    // a JSON object (a record the body reads)
+  OptObject, // an object, null or absent
   TextList,  // an array of strings
+  TextPairs, // an array of two-string arrays
 };
 
 struct ArgSpec {

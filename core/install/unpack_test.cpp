@@ -121,3 +121,20 @@ TEST(UntarPackage, RefusesEscapingNamesAndBrokenArchives) {
 
 }  // namespace
 }  // namespace vellumar::install
+
+namespace vellumar::install {
+namespace {
+
+// Payload zips carry Korean names (the kit); they must come out whatever the locale is.
+TEST(UnzipFolder, KoreanNamesComeOutInTheCLocale) {
+  TempDir tmp;
+  fs::path zip = tmp.path() / "k.zip";
+  write_archive(zip, ArchiveKind::zip, {file_entry("kit/공통/키트 판.txt", "판")});
+  fs::create_directories(tmp.path() / "out");
+  auto r = unzip_folder(zip, "kit", tmp.path() / "out");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(read_file(tmp.path() / "out/공통/키트 판.txt"), "판");
+}
+
+}  // namespace
+}  // namespace vellumar::install

@@ -1,0 +1,77 @@
+// The backup zip on the desktop and the restore of one picked by the teacher.
+#include <chrono>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/setup/backup_restore.h"
+#include "app/setup/setup_groups.h"
+#include "app/setup/setup_support.h"
+#include "core/workspace/backup.h"
+#include "core/workspace/file_stamp.h"
+#include "core/workspace/profile.h"
+#include "core/workspace/text_utf8.h"
+#include "core/workspace/work_folders.h"
+
+namespace vellumar::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string now_stamp() { return workspace::file_stamp(std::chrono::system_clock::now()); }
+
+fs::path settings_folder(const workspace::KnownDirs& dirs) { return dirs.roaming / "VELLUMAR"; }
+
+fs::path desktop_folder(const fs::path& home) {
+  for (const fs::path& candidate :
+       {home / "OneDrive" / "바탕 화면", home / "OneDrive" / "Desktop", home / "Desktop"}) {
+    std::error_code ec;
+    if (fs::is_directory(candidate, ec)) return candidate;
+  }
+  return home / "Desktop";
+}
+
+fs::path materials_root(const workspace::KnownDirs& dirs) {
+  const auto me = workspace::profile_load(dirs.roaming);
+  if (!workspace::trim_unicode(me.kit_root).empty()) return fs::path(me.kit_root);
+  return workspace::kit_root_resolve(dirs);
+}
+
+Result<Json> backup_make(const Json&, CommandContext&) {
+  auto dirs = TRY(require_user_dirs());
+  const auto session = workspace::session_dir(dirs.roaming);
+  const fs::path zip = desktop_folder(dirs.home) / fmt::format("VELLUMAR 백업 {}.zip", now_stamp());
+  auto summary = TRY(workspace::backup_write(session, settings_folder(dirs), workspace::data_dir(), zip));
+  Json reply;
+  reply["path"] = summary.path;
+  reply["files"] = summary.files;
+  reply["bytes"] = summary.bytes;
+  return reply;
+}
+
+Result<Json> backup_restore(const Json&, CommandContext& ctx) {
+  auto dirs = TRY(require_user_dirs());
+  platform::PickOptions pick;
+  pick.title = "VELLUMAR 백업 파일(.zip) 고르기";
+  pick.owner = ctx.window();
+  auto chosen = TRY(setup_seams().pick_file(pick));
+  if (!chosen) return Json(nullptr);
+  RestoreTargets targets;
+  targets.settings = settings_folder(dirs);
+  targets.session = materials_root(dirs) / std::string(workspace::kSessionFolder);
+  const std::string stamp = now_stamp();
+  targets.data = workspace::data_dir();
+  const std::size_t count = TRY(restore_backup(*chosen, targets, stamp));
+  return Json(fmt::format(
+      "{}개 파일을 가져왔습니다. VELLUMAR 를 다시 켜면 가져온 설정으로 열립니다. AI 로그인은 다시 해 주세요.",
+      count));
+}
+
+}  // namespace
+
+void add_backup_commands(CommandTable& table) {
+  table.push_back({"backup_make", CommandMode::Blocking, backup_make});
+  table.push_back({"backup_restore", CommandMode::Blocking, backup_restore});
+}
+
+}  // namespace vellumar::app

@@ -1,0 +1,36 @@
+// The organised summary of the school's reference material, handed to the window as stored.
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/setup/setup_groups.h"
+#include "core/workspace/known_dirs.h"
+#include "core/workspace/utf8.h"
+
+namespace vellumar::app {
+namespace {
+
+// Never rejects: a missing, unreadable, non-UTF-8 or broken file gives null.
+Result<Json> db_organized(const Json&, CommandContext&) {
+  std::ifstream in(workspace::data_dir() / "학교 DB" / "정리.json", std::ios::binary);
+  if (!in) return Json(nullptr);
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return Json(nullptr);
+  std::string_view text = buffer.view();
+  if (!workspace::is_valid_utf8(text)) return Json(nullptr);
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  while (text.starts_with(kBom)) text.remove_prefix(kBom.size());
+  Json value = Json::parse(text, nullptr, false);
+  if (value.is_discarded()) return Json(nullptr);
+  return value;
+}
+
+}  // namespace
+
+void add_school_db_commands(CommandTable& table) {
+  table.push_back({"db_organized", CommandMode::Task, db_organized});
+}
+
+}  // namespace vellumar::app

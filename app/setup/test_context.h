@@ -1,0 +1,110 @@
+#pragma once
+// What the command tests share: a context that records the events, and a call by name through
+// the set-up table.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/setup/setup_commands.h"
+#include "app/setup/setup_support.h"
+#include "testsupport/temp_home.h"
+
+namespace vellumar::app::testing {
+
+class RecordingContext : public CommandContext {
+ public:
+  void emit(std::string_view event, const Json& payload) override {
+    events.emplace_back(std::string(event), payload);
+  }
+  void* window() override { return nullptr; }
+  std::vector<std::pair<std::string, Json>> events;
+
+  // The payloads of one event, in order.
+  std::vector<Json> payloads(std::string_view event) const {
+    std::vector<Json> out;
+    for (const auto& [name, payload] : events) {
+      if (name == event) out.push_back(payload);
+    }
+    return out;
+  }
+};
+
+inline const CommandSpec& command(std::string_view name) {
+  static const CommandTable table = setup_commands();
+  for (const auto& spec : table) {
+    if (spec.name == name) return spec;
+  }
+  ADD_FAILURE() << "no command " << name;
+  static const CommandSpec none{"", CommandMode::Direct, {}};
+  return none;
+}
+
+inline Result<Json> call(std::string_view name, const Json& args, RecordingContext& ctx) {
+  return command(name).body(args, ctx);
+}
+
+inline Result<Json> call(std::string_view name, const Json& args = Json::object()) {
+  RecordingContext ctx;
+  return call(name, args, ctx);
+}
+
+// Puts the default seams back when a test that replaced them ends.
+class SeamsGuard {
+ public:
+  SeamsGuard() : saved_(setup_seams()) {}
+  ~SeamsGuard() {
+    setup_seams() = saved_;
+  }
+
+ private:
+  SetupSeams saved_;
+};
+
+// A temporary home without a payload folder (unless a test makes one).
+class SetupCommandTest : public vellumar::testing::TempHomeTest {
+ protected:
+  void SetUp() override {
+    TempHomeTest::SetUp();
+    set_env("VELLUMAR_PAYLOAD", (root() / "payload").string());
+    set_env("VELLUMAR_DRIVE", std::nullopt);
+    set_env("VELLUMAR_UPDATE_FEED", std::nullopt);
+    set_env("VELLUMAR_TOOLS_FEED", std::nullopt);
+    set_env("VELLUMAR_TEST_WINGET", std::nullopt);
+    set_env("VELLUMAR_TEST_CHAT_DIR", (root() / "agents").string());
+    // Programs are looked for (and, in tests, placed) only inside the temporary folder.
+    set_env("ProgramFiles", (root() / "Program Files").string());
+    set_env("ProgramFiles(x86)", (root() / "Program Files (x86)").string());
+  }
+
+  static void write(const std::filesystem::path& file, std::string_view text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+
+  // An executable script at `file`.
+  static void write_script(const std::filesystem::path& file, std::string_view body) {
+    write(file, std::string("#!/bin/sh\n") + std::string(body));
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  }
+
+  // The payload folder with this "payload.json" text.
+  std::filesystem::path make_payload(std::string_view list) {
+    write(root() / "payload" / "payload.json", list);
+    return root() / "payload";
+  }
+
+  // The file whose existence means that a tool is installed.
+  void install_tool(std::string_view folder, std::string_view entry) {
+    write(local() / "Programs" / std::string(folder) / std::string(entry), "x");
+  }
+
+  static Json parse(std::string_view text) { return Json::parse(text); }
+};
+
+}  // namespace vellumar::app::testing

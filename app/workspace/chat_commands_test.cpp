@@ -1,0 +1,311 @@
+// The chat turn commands with fake agent programs: the reply, the events in order, the saved
+// conversation, the one-turn rule and the stop.
+#include "app/workspace/chat_commands.h"
+
+#include <chrono>
+#include <thread>
+
+#include <gmock/gmock.h>
+
+#include "app/workspace/chat_commands_test_support.h"
+#include "core/workspace/refs.h"
+
+namespace vellumar::app {
+namespace {
+namespace fs = std::filesystem;
+namespace ws = workspace;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const fs::path kData = VELLUMAR_TESTDATA;
+constexpr const char* kConv = "conv-test-0001";
+
+class ChatSendTest : public DailyTest {
+ protected:
+  void SetUp() override {
+    DailyTest::SetUp();
+    work = make_work_folder();
+  }
+  void agent(const std::string& script) {
+    place_agent("claude", testing::read_file(kData / script));
+  }
+  Json send_args(std::string message = "안녕하세요") {
+    return Json{{"conv", kConv}, {"ai", "claude"}, {"message", message}};
+  }
+  std::vector<std::string> tags() const {
+    std::vector<std::string> out;
+    for (const auto& [name, payload] : ctx.events()) {
+      EXPECT_EQ(name, "chat-event");
+      EXPECT_EQ(payload["conv"], kConv);
+      out.push_back(payload["ev"]["t"].get<std::string>());
+    }
+    return out;
+  }
+  std::optional<chat::Conv> saved() { return chat::load_conversation(*ws::known_dirs(), kConv); }
+  fs::path work;
+};
+
+TEST_F(ChatSendTest, ATurnStreamsItsEventsAndSavesTheAnswer) {
+  agent("claude_answer.sh");
+  auto reply = chat_send(send_args("  통신문을 써 주세요  "), ctx);
+  ASSERT_TRUE(reply.has_value()) << reply.error();
+  EXPECT_EQ(*reply, Json(nullptr));
+  auto t = tags();
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(t.front(), "session");
+  EXPECT_EQ(t.back(), "done");
+  EXPECT_EQ(ctx.events().front().second.dump(),
+            R"({"conv":"conv-test-0001","ev":{"t":"session","id":"answer-session-1"}})");
+  EXPECT_EQ(ctx.events().back().second["ev"]["ok"], true);
+
+  auto conv = saved();
+  ASSERT_TRUE(conv);
+  EXPECT_EQ(conv->session, "answer-session-1");
+  EXPECT_EQ(conv->title, "통신문을 써 주세요");
+  ASSERT_EQ(conv->msgs.size(), 2u);
+  EXPECT_EQ(conv->msgs[0].role, "me");
+  EXPECT_EQ(conv->msgs[0].text, "통신문을 써 주세요");
+  EXPECT_EQ(conv->msgs[1].role, "ai");
+  EXPECT_EQ(conv->msgs[1].text, "안녕하세요, 선생님.");
+  ASSERT_EQ(conv->msgs[1].tools.size(), 1u);
+  EXPECT_THAT(conv->msgs[1].tools[0], HasSubstr("Read"));
+  EXPECT_EQ(conv->msgs[1].error, std::nullopt);
+  // The agent ran in the work folder and got the message behind the program's blocks.
+  std::string stdin_text = testing::read_file(work / "stdin.txt");
+  EXPECT_THAT(stdin_text, HasSubstr("[VELLUMAR 문서 범위 — 공개만]"));
+  EXPECT_THAT(stdin_text, HasSubstr("통신문을 써 주세요"));
+  EXPECT_FALSE(running_turns::pid_of(kConv));
+}
+
+TEST_F(ChatSendTest, AFailedTurnStillSavesItsErrorAndResolves) {
+  agent("claude_fails.sh");
+  auto reply = chat_send(send_args(), ctx);
+  ASSERT_TRUE(reply.has_value()) << reply.error();
+  EXPECT_EQ(ctx.events().back().second.dump(),
+            R"({"conv":"conv-test-0001","ev":{"t":"done","ok":false,"error":"quota exhausted"}})");
+  EXPECT_EQ(saved()->msgs.back().error, "quota exhausted");
+}
+
+TEST_F(ChatSendTest, RefusalsLeaveNoConversationBehind) {
+  agent("claude_answer.sh");
+  struct Case {
+    Json args;
+    std::string error;
+  } cases[] = {
+      {Json{{"conv", kConv}, {"ai", "claude"}, {"message", " \n\u3000 "}}, "보낼 글이 비어 있습니다"},
+      {Json{{"conv", "short"}, {"ai", "claude"}, {"message", "x"}}, "대화 번호가 이상합니다"},
+      {Json{{"conv", "../../etc/x"}, {"ai", "claude"}, {"message", "x"}}, "대화 번호가 이상합니다"},
+      {Json{{"conv", kConv}, {"ai", "codex"}, {"message", "x"}}, "Codex (GPT) 를 이 PC 에서 찾지 못했습니다"},
+      {Json{{"conv", kConv}, {"message", "x"}}, "명령 chat_send 의 인자 ai 를 읽지 못했습니다: 값이 없습니다"},
+      {Json{{"conv", kConv}, {"ai", "claude"}, {"message", "x"}, {"subModels", "x"}},
+       "명령 chat_send 의 인자 subModels 를 읽지 못했습니다: 묶음(객체) 이(가) 와야 합니다"},
+      {Json{{"conv", kConv}, {"ai", "claude"}, {"message", 3}},
+       "명령 chat_send 의 인자 message 를 읽지 못했습니다: 글 이(가) 와야 하는데 수 이(가) 왔습니다"},
+  };
+  for (const auto& c : cases) {
+    auto reply = chat_send(c.args, ctx);
+    ASSERT_FALSE(reply.has_value()) << c.args.dump();
+    EXPECT_EQ(reply.error(), c.error);
+  }
+  EXPECT_FALSE(saved());
+  EXPECT_TRUE(ctx.events().empty());
+
+  ws::Me me;  // no kit root: no work folder
+  ASSERT_TRUE(ws::profile_save(roaming(), me).has_value());
+  EXPECT_EQ(chat_send(send_args(), ctx).error(), "업무 폴더를 먼저 정해 주세요(설정 → 업무 폴더)");
+  set_env("USERPROFILE", std::nullopt);
+  set_env("HOME", std::nullopt);
+  EXPECT_EQ(chat_send(send_args(), ctx).error(), "사용자 폴더(USERPROFILE)를 알 수 없습니다");
+}
+
+TEST_F(ChatSendTest, OneTurnPerConversation) {
+  agent("claude_answer.sh");
+  ASSERT_TRUE(running_turns::try_insert(kConv));
+  EXPECT_EQ(chat_send(send_args(), ctx).error(), "앞 답이 아직 끝나지 않았습니다");
+  EXPECT_FALSE(saved());
+  // Another conversation is not held up.
+  Json other = send_args();
+  other["conv"] = "conv-test-0002";
+  EXPECT_TRUE(chat_send(other, ctx).has_value());
+  running_turns::remove(kConv);
+  EXPECT_TRUE(chat_send(send_args(), ctx).has_value());
+}
+
+TEST_F(ChatSendTest, StopEndsTheTurnWithTheStopNoticeOnce) {
+  agent("claude_slow.sh");
+  EXPECT_EQ(chat_stop(Json{{"conv", kConv}}, ctx), Json(false));
+  ASSERT_TRUE(running_turns::try_insert(kConv));
+  EXPECT_EQ(chat_stop(Json{{"conv", kConv}}, ctx), Json(false));  // accepted, not started
+  EXPECT_FALSE(stopped_turns::contains(kConv));
+  running_turns::remove(kConv);
+
+  Result<Json> reply;
+  std::thread turn([&] { reply = chat_send(send_args(), ctx); });
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (running_turns::pid_of(kConv).value_or(0) == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(chat_stop(Json{{"conv", kConv}}, ctx), Json(true));
+  turn.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  ASSERT_TRUE(reply.has_value()) << reply.error();
+  EXPECT_EQ(ctx.events().back().second["ev"].dump(),
+            R"({"t":"done","ok":false,"error":"[멈춤] 을 눌러 멈췄습니다"})");
+  EXPECT_EQ(saved()->msgs.back().error, "[멈춤] 을 눌러 멈췄습니다");
+  EXPECT_FALSE(stopped_turns::contains(kConv));
+  EXPECT_FALSE(running_turns::pid_of(kConv));
+
+  // The next turn that fails on its own shows its own error.
+  agent("claude_fails.sh");
+  ASSERT_TRUE(chat_send(send_args(), ctx).has_value());
+  EXPECT_EQ(saved()->msgs.back().error, "quota exhausted");
+}
+
+// At its "done" the agent has ended, but its answer is not saved yet.
+class AtDoneContext : public RecordingContext {
+ public:
+  void emit(std::string_view event, const Json& payload) override {
+    if (payload["ev"]["t"] == "done") {
+      RecordingContext inner;
+      stop_at_done = chat_stop(Json{{"conv", payload["conv"]}}, inner);
+      Json again{{"conv", payload["conv"]}, {"ai", "claude"}, {"message", "또"}};
+      send_at_done = chat_send(again, inner);
+    }
+    RecordingContext::emit(event, payload);
+  }
+  Result<Json> stop_at_done, send_at_done;
+};
+
+TEST_F(ChatSendTest, AfterDoneNoStopReachesTheOldProcessAndNoTurnStartsBeforeTheSave) {
+  agent("claude_answer.sh");
+  AtDoneContext at_done;
+  ASSERT_TRUE(chat_send(send_args(), at_done).has_value());
+  EXPECT_EQ(at_done.stop_at_done, Json(false));
+  ASSERT_FALSE(at_done.send_at_done.has_value());
+  EXPECT_EQ(at_done.send_at_done.error(), "앞 답이 아직 끝나지 않았습니다");
+  EXPECT_EQ(saved()->msgs.size(), 2u);
+  EXPECT_FALSE(running_turns::pid_of(kConv));
+}
+
+TEST_F(ChatSendTest, TheConversationsOwnAgentAnswers) {
+  agent("claude_answer.sh");
+  place_agent("codex", testing::read_file(kData / "claude_fails.sh"));
+  chat::Conv conv = chat::new_conversation(ws::AgentKind::Codex);
+  conv.id = kConv;
+  ASSERT_TRUE(chat::save_conversation(*ws::known_dirs(), conv).has_value());
+  ASSERT_TRUE(chat_send(send_args(), ctx).has_value());
+  EXPECT_EQ(saved()->ai, ws::AgentKind::Codex);
+  EXPECT_FALSE(fs::exists(work / "args.txt"));  // Claude Code never ran
+
+  // A damaged file gives way to a new conversation under the same id.
+  testing::write_file(chat::conversation_path(*ws::known_dirs(), "conv-test-0003").value(), "{broken");
+  Json args = send_args();
+  args["conv"] = "conv-test-0003";
+  ASSERT_TRUE(chat_send(args, ctx).has_value());
+  EXPECT_EQ(chat::load_conversation(*ws::known_dirs(), "conv-test-0003")->msgs.size(), 2u);
+}
+
+TEST_F(ChatSendTest, AnUnknownAgentNameStartsAClaudeConversation) {
+  agent("claude_answer.sh");
+  Json args = send_args();
+  args["ai"] = "gemini";
+  args["subModels"] = nullptr;
+  ASSERT_TRUE(chat_send(args, ctx).has_value());
+  EXPECT_EQ(saved()->ai, ws::AgentKind::Claude);
+}
+
+TEST_F(ChatSendTest, LongMessagesAreCutTo20000Characters) {
+  agent("claude_answer.sh");
+  std::string message;
+  for (int i = 0; i < 25000; ++i) message += "가";
+  ASSERT_TRUE(chat_send(send_args(message), ctx).has_value());
+  EXPECT_EQ(saved()->msgs[0].text.size(), 20000u * 3);
+}
+
+TEST_F(ChatSendTest, OnlyPermAllGrantsEveryPermission) {
+  agent("claude_answer.sh");
+  for (auto [perm, granted] : std::vector<std::pair<Json, bool>>{
+           {"all", true}, {"All", false}, {" all", false}, {"auto", false}, {nullptr, false}}) {
+    Json args = send_args();
+    args["perm"] = perm;
+    ASSERT_TRUE(chat_send(args, ctx).has_value());
+    EXPECT_EQ(testing::read_file(work / "args.txt").find("--dangerously-skip-permissions\n") != std::string::npos,
+              granted)
+        << perm.dump();
+  }
+}
+
+TEST(ForwardChatEvent, GathersTheAnswerAndSendsEveryEvent) {
+  RecordingContext ctx;
+  std::optional<std::string> session;
+  chat::Msg answer;
+  using namespace chat::ev;
+  std::vector<chat::ChatEvent> events = {
+      Session{"s-1"},      Text{"가"},          Text{"나"},
+      Tool{"Read", "a.md"}, Tool{"Bash", ""},   Denied{"Write", "b.md"},
+      Agent{"a1", "vellumar-docs", "초안"},     Sub{"a1", "Write", "c.md"},
+      Sub{"a1", "Read", ""}, Back{"a1"},         Usage{1, 2},
+      chat::done_error("끝"),
+  };
+  for (auto& e : events) forward_chat_event("conv-x-00001", session, answer, ctx, e);
+  EXPECT_EQ(session, "s-1");
+  EXPECT_EQ(answer.text, "가나");
+  EXPECT_EQ(answer.tools, (std::vector<std::string>{"Read · a.md", "Bash",
+                                                    "하위 에이전트 vellumar-docs · 초안",
+                                                    "  └ Write · c.md", "  └ Read"}));
+  EXPECT_EQ(answer.denied, (std::vector<std::string>{"Write · b.md"}));
+  EXPECT_EQ(answer.error, "끝");
+  ASSERT_EQ(ctx.events().size(), events.size());
+  EXPECT_EQ(ctx.events()[10].second.dump(),
+            R"({"conv":"conv-x-00001","ev":{"t":"usage","input":1,"output":2}})");
+}
+
+class ComposeTest : public DailyTest {};
+
+TEST_F(ComposeTest, BlocksStandInTheirOrder) {
+  auto dirs = *ws::known_dirs();
+  std::string plain = compose_chat_text(dirs, "질문", Json::object(), std::nullopt);
+  EXPECT_THAT(plain, HasSubstr("[VELLUMAR 문서 범위 — 공개만]"));
+  EXPECT_THAT(plain, Not(HasSubstr("하위 에이전트를 부를 때는")));
+  EXPECT_TRUE(plain.ends_with("\n\n질문"));
+  EXPECT_THAT(compose_chat_text(dirs, "q", Json::object(), "PARTIAL"), HasSubstr("— 공개만]"));
+  EXPECT_THAT(compose_chat_text(dirs, "q", Json::object(), "partial"), HasSubstr("— 부분공개까지]"));
+  EXPECT_THAT(compose_chat_text(dirs, "q", Json::object(), "all"), HasSubstr("— 비공개까지]"));
+
+  Json subs{{"vellumar-docs", "  sonnet-4  "}, {"vellumar-neis", "bad name"}, {"other", "x"}};
+  std::string hinted = compose_chat_text(dirs, "질문", subs, "all");
+  EXPECT_THAT(hinted, HasSubstr("[VELLUMAR 안내] 하위 에이전트를 부를 때는 모델을 이렇게 지정하세요: "
+                                "vellumar-docs → sonnet-4. 여기 없는 담당은 설정 파일에 적힌 모델을 씁니다.\n\n질문"));
+  EXPECT_LT(hinted.find("비공개까지"), hinted.find("[VELLUMAR 안내]"));
+}
+
+TEST_F(ComposeTest, AtMostFortyReferences) {
+  auto dirs = *ws::known_dirs();
+  ws::Store store;
+  for (int i = 0; i < 45; ++i)
+    store.items.push_back({"r" + std::to_string(i), "자료", "이름" + std::to_string(i),
+                           "https://example.org/" + std::to_string(i), i == 0 ? "메모" : "", ""});
+  store.seeded = ws::default_refs().seeded;
+  ASSERT_TRUE(ws::save_refs(ws::data_dir(), store).has_value());
+  std::string text = compose_chat_text(dirs, "질문", Json::object(), std::nullopt);
+  EXPECT_TRUE(text.starts_with("[VELLUMAR 참고 자료 DB — 필요할 때만 쓰세요]\n- (자료) 이름0: https://example.org/0 — 메모\n"));
+  EXPECT_THAT(text, HasSubstr("이름39: "));
+  EXPECT_THAT(text, Not(HasSubstr("이름40: ")));
+}
+
+TEST_F(ComposeTest, ModelChoiceByAgent) {
+  auto dirs = *ws::known_dirs();
+  ws::AgentProgram claude{"claude", "Claude Code", true, ws::AgentKind::Claude};
+  ws::AgentProgram codex{"codex", "Codex (GPT)", true, ws::AgentKind::Codex};
+  EXPECT_EQ(resolve_chat_model(dirs, claude, std::nullopt), "opus");
+  EXPECT_EQ(resolve_chat_model(dirs, claude, "auto"), "opus");
+  EXPECT_EQ(resolve_chat_model(dirs, claude, "default"), std::nullopt);
+  EXPECT_EQ(resolve_chat_model(dirs, claude, " sonnet "), "sonnet");
+  EXPECT_EQ(resolve_chat_model(dirs, claude, "so net"), std::nullopt);
+  EXPECT_EQ(resolve_chat_model(dirs, claude, ""), std::nullopt);
+  EXPECT_EQ(resolve_chat_model(dirs, codex, "auto"), std::nullopt);  // no model list
+  EXPECT_EQ(resolve_chat_model(dirs, codex, "default"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vellumar::app

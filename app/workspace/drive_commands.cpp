@@ -1,0 +1,181 @@
+#include "app/workspace/drive_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "app/shell/body_helpers.h"
+#include "app/workspace/command_args.h"
+#include "core/school/drive_index.h"
+#include "core/workspace/known_dirs.h"
+#include "core/workspace/text_utf8.h"
+#include "core/workspace/work_folders.h"
+#include "platform/env.h"
+#include "platform/process.h"
+#include "platform/shell.h"
+
+namespace vellumar::app {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr ArgSpec kOpenArgs[] = {{"path", ArgType::Text}};
+
+constexpr std::array<std::string_view, 24> kRefused = {
+    "exe", "bat", "cmd", "com", "ps1", "psm1", "vbs", "vbe", "js", "jse", "wsf", "wsh",
+    "msi", "msp", "scr", "lnk", "url", "hta", "cpl", "jar", "reg", "pif", "appref-ms", "application"};
+
+constexpr std::string_view kNotInstalled =
+    "구글 드라이브 데스크톱 앱이 없습니다. 구글 드라이브 데스크톱을 깔아 주세요(구글 약관 동의는 선생님이 합니다).";
+constexpr std::string_view kNotRunning =
+    "드라이브 앱이 꺼져 있습니다. 시작 메뉴에서 「Google Drive」를 켜 주세요.";
+constexpr std::string_view kNotSignedIn =
+    "드라이브 앱에 학교 업무에 쓰는 구글 계정으로 로그인해 주세요(로그인은 선생님이 직접).";
+constexpr std::string_view kNoLetter =
+    "「내 드라이브」가 드라이브 문자로 보이지 않습니다. 드라이브 앱 설정 → 폴더에서 「드라이브 문자」로 붙여 주세요.";
+
+// The highest installed version folder's name, or none.
+std::optional<std::string> installed_version() {
+  fs::path program_files = platform::get_env("ProgramFiles").value_or("C:\\Program Files");
+  fs::path folder = program_files / "Google" / "Drive File Stream";
+  std::error_code ec;
+  std::optional<std::pair<workspace::Version, std::string>> best;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    auto version = school::drivefs_version(it->path());
+    if (version && (!best || best->first < version->first)) best = std::move(version);
+  }
+  if (!best) return std::nullopt;
+  return best->second;
+}
+
+// Whether the process list shows Drive for desktop; none when it cannot be read.
+std::optional<bool> drive_running() {
+  platform::ProcessSpec spec;
+  spec.program = "tasklist";
+  spec.args = {"/FI", "IMAGENAME eq GoogleDriveFS.exe", "/NH", "/FO", "CSV"};
+  auto captured = platform::run_capture(std::move(spec), std::chrono::seconds(20));
+  if (!captured || captured->timed_out) return std::nullopt;
+  return workspace::ascii_lower(captured->out).find("googledrivefs.exe") != std::string::npos;
+}
+
+Json opt_text_arg(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+// The index is read against the true current time: its change times are Unix milliseconds.
+Result<school::DriveIndex> read_index() {
+  workspace::KnownDirs dirs = TRY(require_user_dirs());
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  return school::drive_index_read(dirs.local, workspace::data_dir(), now.count());
+}
+
+}  // namespace
+
+bool drive_refused_extension(std::string_view lower_extension) {
+  return std::find(kRefused.begin(), kRefused.end(), lower_extension) != kRefused.end();
+}
+
+Result<Json> drive_check(const Json&, CommandContext&) {
+  workspace::KnownDirs dirs = TRY(require_user_dirs());
+  std::optional<std::string> version = installed_version();
+  std::optional<bool> running = version ? drive_running() : std::optional<bool>(false);
+  const bool signed_in = school::drivefs_signed_in(dirs.local);
+  std::optional<fs::path> my_drive = workspace::my_drive_dir();
+  std::error_code ec;
+  if (my_drive && !fs::is_directory(*my_drive, ec)) my_drive.reset();
+
+  Json next = nullptr;
+  if (!version) next = kNotInstalled;
+  else if (running == false) next = kNotRunning;
+  else if (!signed_in) next = kNotSignedIn;
+  else if (!my_drive) next = kNoLetter;
+
+  Json reply = Json::object();
+  reply["installed"] = version.has_value();
+  reply["version"] = opt_text_arg(version);
+  reply["running"] = running ? Json(*running) : Json(nullptr);
+  reply["signed_in"] = signed_in;
+  reply["my_drive"] = my_drive ? Json(school::canonical_path(*my_drive)) : Json(nullptr);
+  reply["next"] = std::move(next);
+  return reply;
+}
+
+Result<Json> drive_recent(const Json&, CommandContext&) {
+  school::DriveIndex index = TRY(read_index());
+  Json recent = Json::array();
+  for (std::size_t i = 0; i < index.recent.size() && i < 15; ++i) {
+    const school::DriveFile& file = index.recent[i];
+    Json row = Json::object();
+    row["name"] = file.name;
+    row["modified"] = file.modified;
+    row["path"] = school::drive_folder_path(index, file.folder);
+    recent.push_back(std::move(row));
+  }
+  Json reply = Json::object();
+  reply["folders"] = index.total_folders;
+  reply["files"] = index.total_files;
+  reply["ms"] = index.took_ms;
+  reply["recent"] = std::move(recent);
+  reply["recentCount"] = index.recent.size();
+  return reply;
+}
+
+Result<Json> drive_map(const Json&, CommandContext&) {
+  school::DriveIndex index = TRY(read_index());
+  Json folders = Json::array();
+  for (const school::DriveFolder& folder : index.folders) {
+    Json row = Json::object();
+    row["name"] = folder.name;
+    row["parent"] = folder.parent;
+    row["files"] = folder.files;
+    row["direct"] = folder.direct;
+    row["modified"] = folder.modified;
+    folders.push_back(std::move(row));
+  }
+  Json recent = Json::array();
+  for (const school::DriveFile& file : index.recent) {
+    Json row = Json::object();
+    row["name"] = file.name;
+    row["folder"] = file.folder;
+    row["modified"] = file.modified;
+    row["mime"] = file.mime;
+    recent.push_back(std::move(row));
+  }
+  Json reply = Json::object();
+  reply["folders"] = std::move(folders);
+  reply["recent"] = std::move(recent);
+  reply["total_folders"] = index.total_folders;
+  reply["total_files"] = index.total_files;
+  reply["ms"] = index.took_ms;
+  std::optional<fs::path> root = workspace::my_drive_dir();
+  reply["root"] = root ? Json(school::canonical_path(*root)) : Json(nullptr);
+  return reply;
+}
+
+Result<Json> drive_open(const Json& args, CommandContext&) {
+  TRY(check_args("drive_open", kOpenArgs, args));
+  std::optional<fs::path> drive = workspace::my_drive_dir();
+  std::error_code ec;
+  fs::path drive_canon = drive ? fs::canonical(*drive, ec) : fs::path();
+  if (!drive || ec) return fail("드라이브를 찾지 못했습니다");
+  fs::path target = fs::canonical(fs::path(text_arg(args, "path")), ec);
+  if (ec) return fail("그 폴더·파일이 없습니다(드라이브가 아직 내려받지 않았을 수 있음)");
+  if (!workspace::path_inside(target, drive_canon)) return fail("드라이브 안의 것만 엽니다");
+  if (!fs::is_directory(target, ec)) {
+    // The text after the last dot, as the opener sees it: ".ps1" alone is a script too.
+    std::string name = target.filename().string();
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) {
+      std::string extension = workspace::ascii_lower(std::string_view(name).substr(dot + 1));
+      if (drive_refused_extension(extension))
+        return fail(fmt::format("실행되는 형식(.{})은 여기서 열지 않습니다. 탐색기에서 직접 여세요.", extension));
+    }
+  }
+  if (int code = platform::shell_open(school::canonical_path(target)); code != 0)
+    return fail(std::system_category().message(code));
+  return Json(nullptr);
+}
+
+}  // namespace vellumar::app
