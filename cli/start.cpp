@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
-#include "cli/login_hint.h"
 #include "cli/prereq_select.h"
 #include "cli/progress_line.h"
 #include "cli/step_printers.h"
@@ -147,7 +146,7 @@ void google_stage(StartRun& run, const std::string& email) {
     run.add("google", std::string(kWhat), "fail", started.error());
     return;
   }
-  started->auth_url = with_login_hint(started->auth_url, email);
+  started->auth_url = school::with_login_hint(started->auth_url, email);
   if (auto opened = school::open_login_page(started->auth_url); !opened) {
     run.add("google", std::string(kWhat), "fail", opened.error());
     return;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "cli/login_hint.h"
 #include "core/school/google_client.h"
 #include "cli/prereq_fixture.h"
 #include "testsupport/run_program.h"
@@ -184,20 +183,6 @@ TEST_F(StartTest, TheGoogleStageAnnouncesItselfBeforeItStarts) {
             "× google   Google 캘린더               먼저 Google OAuth 클라이언트 JSON 을 넣어 주세요.\n"
             "빠른 시작: 바꿈 1 · 그대로 1 · 못 함 2\n");
   EXPECT_EQ(run.code, 1);
-}
-
-TEST(LoginHint, AddedOnceWithTheRightJoin) {
-  struct Case {
-    const char* url;
-    const char* email;
-    const char* want;
-  };
-  const Case cases[] = {
-      {"https://g/auth?a=1", "kim+1@school.kr", "https://g/auth?a=1&login_hint=kim%2B1%40school.kr"},
-      {"https://g/auth", "a.b_c-d~e@x", "https://g/auth?login_hint=a.b_c-d~e%40x"},
-      {"https://g/auth?login_hint=other%40x", "kim@school.kr", "https://g/auth?login_hint=other%40x"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(with_login_hint(c.url, c.email), c.want) << c.url;
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ std::string signed_in_text(const std::optional<std::string>& email) {
 Result<std::string> google_sign_in(const workspace::KnownDirs& dirs, const std::filesystem::path& data,
                                    const std::string& email, int limit_seconds) {
   auto start = TRY(school::google_login_start());
-  TRY(school::open_login_page(with_login_hint(start.auth_url, email)));
+  TRY(school::open_login_page(school::with_login_hint(start.auth_url, email)));
   auto who = TRY(school::google_login_finish(std::move(start), limit_seconds));
   (void)school::google_sync(dirs.roaming, data, true);
   return signed_in_text(who.email);
@@ -158,13 +158,6 @@ Result<Json> quick_start(const Json& args, CommandContext& ctx) {
 }
 
 }  // namespace
-
-std::string with_login_hint(std::string address, std::string_view email) {
-  if (email.empty() || address.find("login_hint=") != std::string::npos) return address;
-  address += address.find('?') == std::string::npos ? "?" : "&";
-  address += "login_hint=" + school::percent_encode(email);
-  return address;
-}
 
 std::vector<SetupStep> run_quick_start(const QuickStartRun& run, CommandContext& ctx) {
   QuickRows rows(ctx);

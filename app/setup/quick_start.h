@@ -22,9 +22,6 @@ struct QuickStartRun {
   bool sign_in = true;
 };
 
-// The Google sign-in address with the account as its sign-in hint, unless it has one already
-// or the account is empty.
-std::string with_login_hint(std::string address, std::string_view email);
 
 // Sends every row as "quick-step" when it is made; gives the rows kept (no "wait" rows).
 std::vector<workspace::SetupStep> run_quick_start(const QuickStartRun& run, CommandContext& ctx);

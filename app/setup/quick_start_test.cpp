@@ -150,14 +150,5 @@ TEST_F(QuickStartTest, SetUpRunRowsGoOutAsQuickSteps) {
   EXPECT_TRUE(ctx.payloads("setup-step").empty());
 }
 
-TEST(LoginHint, AddedOnceAndOnlyForAnAccount) {
-  EXPECT_EQ(with_login_hint("https://g.example/auth?a=1", "kim+1@school.go.kr"),
-            "https://g.example/auth?a=1&login_hint=kim%2B1%40school.go.kr");
-  EXPECT_EQ(with_login_hint("https://g.example/auth", "k@s.kr"), "https://g.example/auth?login_hint=k%40s.kr");
-  EXPECT_EQ(with_login_hint("https://g.example/auth?login_hint=x", "k@s.kr"),
-            "https://g.example/auth?login_hint=x");
-  EXPECT_EQ(with_login_hint("https://g.example/auth?a=1", ""), "https://g.example/auth?a=1");
-}
-
 }  // namespace
 }  // namespace vellumar::app::testing

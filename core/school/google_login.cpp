@@ -192,4 +192,13 @@ Result<LoginResult> google_login_finish(LoginStart start, long long limit_second
   }
 }
 
+std::string with_login_hint(std::string_view auth_url, std::string_view email) {
+  std::string url(auth_url);
+  if (email.empty() || url.find("login_hint=") != std::string::npos) return url;
+  url += url.find('?') != std::string::npos ? '&' : '?';
+  url += "login_hint=";
+  url += percent_encode(email);
+  return url;
+}
+
 }  // namespace vellumar::school

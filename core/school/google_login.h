@@ -34,6 +34,10 @@ struct LoginResult {
 // Opens the address in the default browser; does nothing when the Google test base is set.
 [[nodiscard]] Result<void> open_login_page(std::string_view auth_url);
 
+// The sign-in address with the teacher's account as "login_hint=", so the browser offers it;
+// unchanged when the address already names one or the account is empty.
+std::string with_login_hint(std::string_view auth_url, std::string_view email);
+
 // Waits up to `limit_seconds` for the browser's redirect, then exchanges the code and stores
 // the Token in the vault.
 [[nodiscard]] Result<LoginResult> google_login_finish(LoginStart start, long long limit_seconds);

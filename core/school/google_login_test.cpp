@@ -240,3 +240,24 @@ TEST_F(GoogleLoginTest, NoCallbackBeforeTheLimit) {
 
 }  // namespace
 }  // namespace vellumar::school
+
+namespace vellumar::school {
+namespace {
+
+TEST(LoginHint, AddedOnceWithTheRightJoinAndOnlyForAnAccount) {
+  struct Case {
+    const char* url;
+    const char* email;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"https://g/auth?a=1", "kim+1@school.kr", "https://g/auth?a=1&login_hint=kim%2B1%40school.kr"},
+      {"https://g/auth", "a.b_c-d~e@x", "https://g/auth?login_hint=a.b_c-d~e%40x"},
+      {"https://g/auth?login_hint=other%40x", "kim@school.kr", "https://g/auth?login_hint=other%40x"},
+      {"https://g/auth?a=1", "", "https://g/auth?a=1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(with_login_hint(c.url, c.email), c.want) << c.url;
+}
+
+}  // namespace
+}  // namespace vellumar::school
