@@ -122,7 +122,10 @@ CommandReply check_command(const CliArgs& args, bool short_form) {
 
 }  // namespace
 
-CommandReply cmd_check(const CliArgs& args) { return check_command(args, false); }
+CommandReply cmd_check(const CliArgs& args) {
+  if (args.words.size() > 1 && args.words[1] == "drive") return check_drive(args);
+  return check_command(args, false);
+}
 CommandReply cmd_status(const CliArgs& args) { return check_command(args, true); }
 
 }  // namespace vellumar::cli

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_args.h"
+#include "cli/command_reply.h"
 #include "core/registry/check_report.h"
 
 namespace vellumar::cli {
@@ -16,5 +18,8 @@ int check_exit_code(const std::vector<registry::CheckTarget>& targets);
 // The report text without a final line break; `short_form` gives one summary line per target.
 std::string print_check_report(const registry::CheckReport& report,
                                const std::filesystem::path& local, bool short_form);
+
+// `check drive`: the Drive for desktop check; code 1 when a next step is named.
+CommandReply check_drive(const CliArgs& args);
 
 }  // namespace vellumar::cli

@@ -10,6 +10,7 @@
 
 #include "app/shell/body_helpers.h"
 #include "app/workspace/command_args.h"
+#include "core/school/drive_check.h"
 #include "core/school/drive_index.h"
 #include "core/workspace/known_dirs.h"
 #include "core/workspace/text_utf8.h"
@@ -27,39 +28,6 @@ constexpr ArgSpec kOpenArgs[] = {{"path", ArgType::Text}};
 constexpr std::array<std::string_view, 24> kRefused = {
     "exe", "bat", "cmd", "com", "ps1", "psm1", "vbs", "vbe", "js", "jse", "wsf", "wsh",
     "msi", "msp", "scr", "lnk", "url", "hta", "cpl", "jar", "reg", "pif", "appref-ms", "application"};
-
-constexpr std::string_view kNotInstalled =
-    "구글 드라이브 데스크톱 앱이 없습니다. 구글 드라이브 데스크톱을 깔아 주세요(구글 약관 동의는 선생님이 합니다).";
-constexpr std::string_view kNotRunning =
-    "드라이브 앱이 꺼져 있습니다. 시작 메뉴에서 「Google Drive」를 켜 주세요.";
-constexpr std::string_view kNotSignedIn =
-    "드라이브 앱에 학교 업무에 쓰는 구글 계정으로 로그인해 주세요(로그인은 선생님이 직접).";
-constexpr std::string_view kNoLetter =
-    "「내 드라이브」가 드라이브 문자로 보이지 않습니다. 드라이브 앱 설정 → 폴더에서 「드라이브 문자」로 붙여 주세요.";
-
-// The highest installed version folder's name, or none.
-std::optional<std::string> installed_version() {
-  fs::path program_files = platform::get_env("ProgramFiles").value_or("C:\\Program Files");
-  fs::path folder = program_files / "Google" / "Drive File Stream";
-  std::error_code ec;
-  std::optional<std::pair<workspace::Version, std::string>> best;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    auto version = school::drivefs_version(it->path());
-    if (version && (!best || best->first < version->first)) best = std::move(version);
-  }
-  if (!best) return std::nullopt;
-  return best->second;
-}
-
-// Whether the process list shows Drive for desktop; none when it cannot be read.
-std::optional<bool> drive_running() {
-  platform::ProcessSpec spec;
-  spec.program = "tasklist";
-  spec.args = {"/FI", "IMAGENAME eq GoogleDriveFS.exe", "/NH", "/FO", "CSV"};
-  auto captured = platform::run_capture(std::move(spec), std::chrono::seconds(20));
-  if (!captured || captured->timed_out) return std::nullopt;
-  return workspace::ascii_lower(captured->out).find("googledrivefs.exe") != std::string::npos;
-}
 
 Json opt_text_arg(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
@@ -79,26 +47,14 @@ bool drive_refused_extension(std::string_view lower_extension) {
 
 Result<Json> drive_check(const Json&, CommandContext&) {
   workspace::KnownDirs dirs = TRY(require_user_dirs());
-  std::optional<std::string> version = installed_version();
-  std::optional<bool> running = version ? drive_running() : std::optional<bool>(false);
-  const bool signed_in = school::drivefs_signed_in(dirs.local);
-  std::optional<fs::path> my_drive = workspace::my_drive_dir();
-  std::error_code ec;
-  if (my_drive && !fs::is_directory(*my_drive, ec)) my_drive.reset();
-
-  Json next = nullptr;
-  if (!version) next = kNotInstalled;
-  else if (running == false) next = kNotRunning;
-  else if (!signed_in) next = kNotSignedIn;
-  else if (!my_drive) next = kNoLetter;
-
+  school::DriveCheck check = school::drive_check(dirs);
   Json reply = Json::object();
-  reply["installed"] = version.has_value();
-  reply["version"] = opt_text_arg(version);
-  reply["running"] = running ? Json(*running) : Json(nullptr);
-  reply["signed_in"] = signed_in;
-  reply["my_drive"] = my_drive ? Json(school::canonical_path(*my_drive)) : Json(nullptr);
-  reply["next"] = std::move(next);
+  reply["installed"] = check.installed;
+  reply["version"] = opt_text_arg(check.version);
+  reply["running"] = check.running ? Json(*check.running) : Json(nullptr);
+  reply["signed_in"] = check.signed_in;
+  reply["my_drive"] = opt_text_arg(check.my_drive);
+  reply["next"] = opt_text_arg(check.next);
   return reply;
 }
 
