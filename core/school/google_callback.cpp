@@ -2,21 +2,20 @@
 
 #include <fmt/format.h>
 
+#include "core/workspace/ascii_text.h"
 #include "core/workspace/html_escape.h"
 
 namespace vellumar::school {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
 // The n-th (0-based) word separated by white space, or empty.
 std::string_view word(std::string_view text, int n) {
   std::size_t i = 0;
   for (int k = 0;; ++k) {
-    while (i < text.size() && is_space(text[i])) ++i;
+    while (i < text.size() && workspace::is_ascii_space(text[i])) ++i;
     std::size_t start = i;
-    while (i < text.size() && !is_space(text[i])) ++i;
+    while (i < text.size() && !workspace::is_ascii_space(text[i])) ++i;
     if (start == i) return {};
     if (k == n) return text.substr(start, i - start);
   }
