@@ -109,19 +109,6 @@ TEST(OwnAnswers, NotifyDoneChecksItsArgumentsFirst) {
   EXPECT_EQ(missing->error(), "명령 notify_done 의 인자 body 를 읽지 못했습니다: 값이 없습니다");
 }
 
-TEST(OwnAnswers, ToastTextsAreEscapedInOrder) {
-  struct Case {
-    std::string_view in, out;
-  } cases[] = {
-      {"a<b & c>d", "a&lt;b &amp; c&gt;d"},
-      {"\"말\" 'x'", "&quot;말&quot; 'x'"},
-      {"&lt;", "&amp;lt;"},
-      {"", ""},
-      {"줄\n바꿈", "줄\n바꿈"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(toast_escape(c.in), c.out) << c.in;
-}
-
 TEST(Dispatch, UnknownNamesAreNotTakenAndMissingBodiesAreRefused) {
   Runtime runtime;
   Dispatcher d({}, runtime);

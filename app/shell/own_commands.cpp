@@ -5,6 +5,7 @@
 
 #include "app/shell/app_config.h"
 #include "core/chat/conversation.h"
+#include "core/workspace/html_escape.h"
 #include "platform/notify.h"
 #include "platform/system_info.h"
 
@@ -36,7 +37,7 @@ Result<Json> notify_done(const Json& args, CommandContext& ctx) {
   std::string body = args.at("body").get<std::string>();
   platform::flash_window(ctx.window());
   // The title is shown as plain text; the body may carry markup, so it is escaped.
-  TRY(platform::show_notification(kIdentifier, title, toast_escape(body)));
+  TRY(platform::show_notification(kIdentifier, title, workspace::html_escape(body)));
   return Json(nullptr);
 }
 
@@ -55,20 +56,6 @@ Json school_offices_list() {
   Json list = Json::array();
   for (const auto& [code, name] : kOffices) list.push_back(Json::array({code, name}));
   return list;
-}
-
-std::string toast_escape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 CommandTable shell_commands() {

@@ -15,9 +15,6 @@ Json about_record();
 // The 17 education offices as [code, name] pairs, in the NEIS order.
 Json school_offices_list();
 
-// Escapes &, <, > and the double quote, in this order; everything else is kept.
-std::string toast_escape(std::string_view text);
-
 CommandTable shell_commands();
 
 }  // namespace vellumar::app

@@ -9,6 +9,7 @@
 #include "core/board/board_action.h"
 #include "core/board/date_text.h"
 #include "core/board/day_view.h"
+#include "core/workspace/json_member.h"
 #include "core/workspace/text_utf8.h"
 
 namespace vellumar::board {
@@ -18,12 +19,6 @@ namespace {
 
 constexpr std::string_view kNone = "없음";
 constexpr std::string_view kNoEntries = "일정 없음";
-
-std::string text_member(const json& item, const char* key) {
-  if (!item.is_object()) return "";
-  auto it = item.find(key);
-  return it != item.end() && it->is_string() ? it->get<std::string>() : "";
-}
 
 bool is_text(const json& item, const char* key) {
   if (!item.is_object()) return false;
@@ -74,15 +69,15 @@ std::vector<Deadline> sorted_by_key(std::vector<Deadline> list, const std::strin
 }
 
 std::string todo_deadline_form(const json& todo, const std::string& today) {
-  std::string date = text_member(todo, "date");
+  std::string date = workspace::json_text_or_empty(todo, "date");
   std::string when = date < today ? day_distance_label(today, date) : "오늘";
-  return fmt::format("- {} ({})", text_member(todo, "text"), when);
+  return fmt::format("- {} ({})", workspace::json_text_or_empty(todo, "text"), when);
 }
 
 std::string todo_morning_form(const json& todo, const std::string& today) {
-  std::string date = text_member(todo, "date");
-  std::string line = "- " + text_member(todo, "text");
-  if (is_text(todo, "time")) line += " " + text_member(todo, "time");
+  std::string date = workspace::json_text_or_empty(todo, "date");
+  std::string line = "- " + workspace::json_text_or_empty(todo, "text");
+  if (is_text(todo, "time")) line += " " + workspace::json_text_or_empty(todo, "time");
   line +=
       " (" + (date < today ? "밀림 " + day_distance_label(today, date) : std::string("오늘")) + ")";
   return line;
@@ -177,7 +172,7 @@ std::vector<std::string> deadline_check(const BriefInput& in, const std::string&
   for (const json& n : open_needs(board))
     if (is_text(n, "due")) dated.push_back(n);
   std::stable_sort(dated.begin(), dated.end(), [](const json& a, const json& b) {
-    return text_member(a, "due") < text_member(b, "due");
+    return workspace::json_text_or_empty(a, "due") < workspace::json_text_or_empty(b, "due");
   });
   std::vector<std::string> todos;
   for (const json& t : todos_due_by(board, today)) todos.push_back(todo_deadline_form(t, today));
@@ -326,7 +321,7 @@ std::vector<std::string> brief_semester_line(const BriefInput& in, const std::st
 std::vector<json> todos_due_by(const json& board, const std::string& today) {
   std::vector<json> out;
   for (const json& t : board_list(board, "todos"))
-    if (is_open(t) && is_text(t, "date") && text_member(t, "date") <= today) out.push_back(t);
+    if (is_open(t) && is_text(t, "date") && workspace::json_text_or_empty(t, "date") <= today) out.push_back(t);
   return out;
 }
 
@@ -348,8 +343,8 @@ DateMap day_entries(const BriefInput& in) {
     for (const json& e : cal["events"]) {
       bool all_day = e.is_object() && e.contains("allDay") && e["allDay"].is_boolean() &&
                      e["allDay"].get<bool>();
-      add_event(map, seen, text_member(e, "start"), all_day, text_member(e, "title"),
-                text_member(e, "calendar"));
+      add_event(map, seen, workspace::json_text_or_empty(e, "start"), all_day, workspace::json_text_or_empty(e, "title"),
+                workspace::json_text_or_empty(e, "calendar"));
     }
   const SchoolDates& school = in.sources.school;
   for (const DatedTitle& e : school.events) map[e.date].push_back({"", e.title, "학사", "school"});
@@ -374,12 +369,12 @@ DateMap day_entries(const BriefInput& in) {
   }
   for (const json& n : open_needs(in.board.get()))
     if (is_text(n, "due"))
-      map[text_member(n, "due")].push_back(
-          {"", text_member(n, "text"), text_member(n, "session"), "need"});
+      map[workspace::json_text_or_empty(n, "due")].push_back(
+          {"", workspace::json_text_or_empty(n, "text"), workspace::json_text_or_empty(n, "session"), "need"});
   for (const json& t : board_list(in.board.get(), "todos"))
     if (is_open(t) && is_text(t, "date"))
-      map[text_member(t, "date")].push_back(
-          {text_member(t, "time"), text_member(t, "text"), "내 일정", "todo"});
+      map[workspace::json_text_or_empty(t, "date")].push_back(
+          {workspace::json_text_or_empty(t, "time"), workspace::json_text_or_empty(t, "text"), "내 일정", "todo"});
   for (auto& [date, entries] : map)
     std::stable_sort(entries.begin(), entries.end(), [](const DayEntry& a, const DayEntry& b) {
       if (a.time != b.time) return a.time < b.time;
@@ -413,9 +408,9 @@ std::string deadline_line(const Deadline& d, const std::string& today) {
 
 std::string need_line(const json& need, const std::string& today) {
   json id = need.is_object() && need.contains("id") ? need["id"] : json(nullptr);
-  std::string line = fmt::format("- #{} {} ({}", id.dump(), text_member(need, "text"),
-                                 text_member(need, "session"));
-  if (is_text(need, "due")) line += " · " + day_distance_label(today, text_member(need, "due"));
+  std::string line = fmt::format("- #{} {} ({}", id.dump(), workspace::json_text_or_empty(need, "text"),
+                                 workspace::json_text_or_empty(need, "session"));
+  if (is_text(need, "due")) line += " · " + day_distance_label(today, workspace::json_text_or_empty(need, "due"));
   return line + ")";
 }
 

@@ -1,11 +1,12 @@
 #include "core/install/swap.h"
 
+#include <chrono>
 #include <thread>
 
 #include <fmt/format.h>
 
-#include "core/install/utc_stamp.h"
 #include "core/registry/tools.h"
+#include "core/workspace/file_stamp.h"
 
 namespace vellumar::install {
 namespace fs = std::filesystem;
@@ -43,7 +44,7 @@ bool SwapFs::is_directory(const fs::path& p) {
 
 void SwapFs::sleep_for(std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }
 
-std::string SwapFs::now_stamp() { return utc_stamp_now(); }
+std::string SwapFs::now_stamp() { return workspace::file_stamp(std::chrono::system_clock::now()); }
 
 SwapFs& real_swap_fs() {
   static SwapFs fs;

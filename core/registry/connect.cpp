@@ -7,7 +7,7 @@
 #include "core/registry/own_entries.h"
 #include "core/registry/probe.h"
 #include "core/registry/target_file.h"
-#include "core/registry/text_case.h"
+#include "core/workspace/ascii_text.h"
 #include "core/workspace/vault.h"
 
 namespace vellumar::registry {
@@ -38,7 +38,7 @@ void law_key_import(std::span<const McpEntry> entries) {
     for (const char* key : {"VELLUMAR_LAW_OC", "QUILLFORGE_LAW_OC"}) {
       auto v = env->find(key);
       if (v == env->end() || !v->is_string()) continue;
-      std::string_view text = trim_ascii(v->get_ref<const std::string&>());
+      std::string_view text = workspace::trim_ascii(v->get_ref<const std::string&>());
       if (text.empty()) continue;
       // A failed store leaves the key where it was; the connection itself goes on.
       (void)workspace::vault_set("law-oc", std::string(text));

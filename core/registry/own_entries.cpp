@@ -5,7 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/registry/launch.h"
-#include "core/registry/text_case.h"
+#include "core/workspace/ascii_text.h"
+#include "core/workspace/text_utf8.h"
 
 namespace vellumar::registry {
 namespace fs = std::filesystem;
@@ -49,7 +50,7 @@ std::span<const std::string_view> tool_aliases(const ToolSpec& tool) {
 }
 
 std::string path_key(std::string_view text) {
-  std::string out = ascii_lower(text);
+  std::string out = workspace::ascii_lower(text);
   for (char& c : out)
     if (c == '/') c = '\\';
   return out;
@@ -65,7 +66,7 @@ std::vector<std::string> entry_path_args(const McpEntry& entry) {
 
 bool entry_uses_quillforge(const McpEntry& entry) {
   for (const std::string& p : entry_path_args(entry)) {
-    std::string low = ascii_lower(p);
+    std::string low = workspace::ascii_lower(p);
     if (low.find("\\quillforge\\") != std::string::npos ||
         low.find("/quillforge/") != std::string::npos)
       return true;
@@ -98,7 +99,7 @@ bool entry_launches_tool(const ToolSpec& tool, const McpEntry& entry, const fs::
 
 std::optional<workspace::Version> entry_program_version(const McpEntry& entry) {
   for (const std::string& a : entry.args) {
-    std::string low = ascii_lower(a);
+    std::string low = workspace::ascii_lower(a);
     if (!low.ends_with(".mjs") && !low.ends_with(".js") && !low.ends_with(".cjs")) continue;
     fs::path folder = fs::path(a).parent_path();
     for (int i = 0; i < 4 && !folder.empty(); ++i) {
@@ -110,7 +111,7 @@ std::optional<workspace::Version> entry_program_version(const McpEntry& entry) {
   }
   if (!entry.command) return std::nullopt;
   const fs::path command(*entry.command);
-  if (!ascii_lower(command.filename().string()).starts_with("python")) return std::nullopt;
+  if (!workspace::ascii_lower(command.filename().string()).starts_with("python")) return std::nullopt;
   for (std::size_t i = 0; i + 1 < entry.args.size(); ++i) {
     if (entry.args[i] != "-m") continue;
     const std::string& module = entry.args[i + 1];
@@ -143,7 +144,7 @@ std::string remote_host(std::string_view address) {
   std::size_t scheme = address.find("://");
   if (scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
   address = address.substr(0, address.find_first_of("/?"));
-  return ascii_lower(address);
+  return workspace::ascii_lower(address);
 }
 
 std::optional<std::string> remote_entry_parts(const McpEntry& entry,
@@ -156,10 +157,10 @@ std::optional<std::string> remote_entry_parts(const McpEntry& entry,
   const ordered_json* headers = raw_member_either(entry, "headers", "http_headers");
   if (!headers || !headers->is_object()) return std::nullopt;
   for (const auto& [name, value] : headers->items()) {
-    if (ascii_lower(name) != "authorization") continue;
+    if (workspace::ascii_lower(name) != "authorization") continue;
     if (!value.is_string()) return std::nullopt;
-    std::string_view token = trim_ascii(value.get_ref<const std::string&>());
-    if (token.size() > 6 && token.starts_with("Bearer ")) token = trim_ascii(token.substr(7));
+    std::string_view token = workspace::trim_ascii(value.get_ref<const std::string&>());
+    if (token.size() > 6 && token.starts_with("Bearer ")) token = workspace::trim_ascii(token.substr(7));
     if (token.empty()) return std::nullopt;
     return std::string(token);
   }

@@ -1,5 +1,4 @@
 #include "core/registry/probe.h"
-#include "core/registry/text_case.h"
 
 #include <condition_variable>
 #include <deque>
@@ -11,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/registry/target_file.h"
+#include "core/workspace/ascii_text.h"
+#include "core/workspace/text_utf8.h"
 #include "platform/env.h"
 #include "platform/process.h"
 
@@ -62,7 +63,7 @@ class ProbeQueue {
 // One output line: a JSON value goes into the queue; anything else (log lines, blank lines) is
 // dropped.
 void probe_reader(std::string_view line, ProbeQueue& queue) {
-  json value = json::parse(trim_ascii(line), nullptr, false);
+  json value = json::parse(workspace::trim_ascii(line), nullptr, false);
   if (value.is_discarded()) return;
   queue.send(std::move(value));
 }
@@ -105,7 +106,7 @@ std::optional<std::pair<std::string, std::string>> json_text_owned(const std::st
 }  // namespace
 
 bool probe_refused(std::string_view command) {
-  std::string low = ascii_lower(command);
+  std::string low = workspace::ascii_lower(command);
   if (low.size() < 4) return false;
   for (std::string_view ext : {".cmd", ".bat", ".ps1"})
     if (low.ends_with(ext)) return true;

@@ -6,6 +6,7 @@
 
 #include "core/registry/kit_files.h"
 #include "core/registry/utf8.h"
+#include "core/workspace/ascii_text.h"
 #include "core/workspace/utf8.h"
 
 namespace vellumar::registry {
@@ -25,13 +26,8 @@ std::vector<fs::path> find_skill_files(const fs::path& folder) {
   return out;
 }
 
-static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
 static std::string trim(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && is_blank(s[a])) ++a;
-  while (b > a && is_blank(s[b - 1])) --b;
-  return std::string(s.substr(a, b - a));
+  return std::string(workspace::trim_ascii(s));
 }
 
 static std::string unquote(std::string s) {
@@ -112,7 +108,7 @@ static std::string collapse(std::string_view s) {
   std::string out;
   bool gap = false;
   for (char c : s) {
-    if (is_blank(c)) {
+    if (workspace::is_ascii_space(c)) {
       gap = !out.empty();
       continue;
     }

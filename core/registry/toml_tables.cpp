@@ -6,18 +6,11 @@
 
 #include "core/registry/toml_body.h"
 #include "core/registry/utf8.h"
+#include "core/workspace/ascii_text.h"
 
 namespace vellumar::registry {
 
 namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 constexpr std::string_view kBasicMulti = "\"\"\"";
 constexpr std::string_view kLiteralMulti = "'''";
@@ -89,10 +82,10 @@ std::optional<std::vector<std::string>> read_header(std::string_view line) {
     } else if (c == '"' || c == '\'') {
       quote = c;
     } else if (c == '.') {
-      keys.emplace_back(trim(key));
+      keys.emplace_back(workspace::trim_ascii(key));
       key.clear();
     } else if (c == ']') {
-      keys.emplace_back(trim(key));
+      keys.emplace_back(workspace::trim_ascii(key));
       closed = true;
       ++i;
       break;
@@ -105,7 +98,7 @@ std::optional<std::vector<std::string>> read_header(std::string_view line) {
     if (i >= s.size() || s[i] != ']') return std::nullopt;
     ++i;
   }
-  const std::string_view rest = trim(s.substr(i));
+  const std::string_view rest = workspace::trim_ascii(s.substr(i));
   if (!rest.empty() && rest.front() != '#') return std::nullopt;
   for (const auto& k : keys)
     if (k.empty()) return std::nullopt;
@@ -136,7 +129,7 @@ std::vector<TomlLine> toml_lines(std::string_view text) {
 }
 
 bool toml_is_content_line(std::string_view line) {
-  const std::string_view t = trim(line);
+  const std::string_view t = workspace::trim_ascii(line);
   return !t.empty() && t.front() != '#' && !is_blank_text(t);
 }
 
@@ -170,7 +163,7 @@ std::vector<std::string> toml_key_parts(std::string_view key) {
   size_t from = 0;
   for (;;) {
     const size_t dot = key.find('.', from);
-    std::string_view part = trim(key.substr(from, dot == std::string_view::npos ? dot : dot - from));
+    std::string_view part = workspace::trim_ascii(key.substr(from, dot == std::string_view::npos ? dot : dot - from));
     while (!part.empty() && (part.front() == '"' || part.front() == '\'')) part.remove_prefix(1);
     while (!part.empty() && (part.back() == '"' || part.back() == '\'')) part.remove_suffix(1);
     parts.emplace_back(part);

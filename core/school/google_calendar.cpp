@@ -11,6 +11,7 @@
 #include "core/school/google_endpoints.h"
 #include "core/school/google_http.h"
 #include "core/workspace/file_replace.h"
+#include "core/workspace/json_member.h"
 #include "core/workspace/settings.h"
 #include "core/workspace/text_utf8.h"
 #include "core/workspace/vault.h"
@@ -30,13 +31,6 @@ constexpr std::int64_t kWindowAfter = 34560000;   // 400 days
 constexpr int kMaxEventPages = 5;
 constexpr const char* kExpired =
     "Google 로그인이 만료됐습니다. 다시 로그인해 주세요. (OAuth 동의 화면이 「테스트」 상태면 7일마다 만료됩니다)";
-
-std::optional<std::string> text_at(const json& object, const char* name) {
-  if (!object.is_object()) return std::nullopt;
-  auto it = object.find(name);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
 
 const json& member_or_null(const json& object, const char* name) {
   static const json null_value;
@@ -122,21 +116,21 @@ std::string utc_stamp(system_clock::time_point t) {
 }
 
 void add_events(const json& item, const std::string& calendar, std::vector<Event>& out) {
-  std::string title = text_at(item, "summary").value_or("");
+  std::string title = workspace::json_text_at(item, "summary").value_or("");
   if (title.empty()) title = "(제목 없음)";
   const json& start = member_or_null(item, "start");
   const json& end = member_or_null(item, "end");
-  if (auto start_date = text_at(start, "date")) {
+  if (auto start_date = workspace::json_text_at(start, "date")) {
     auto first = parse_date_only(start_date);
-    auto last = parse_date_only(text_at(end, "date"));
+    auto last = parse_date_only(workspace::json_text_at(end, "date"));
     if (!first || !last) return;
     for (auto d = *first; d < *last; d += date::days(1))
       out.push_back(Event{date::format("%Y-%m-%d", d), std::nullopt, true, title, calendar});
     return;
   }
-  auto begins = google_event_time(text_at(start, "dateTime"));
+  auto begins = google_event_time(workspace::json_text_at(start, "dateTime"));
   if (!begins) return;
-  out.push_back(Event{*begins, google_event_time(text_at(end, "dateTime")), false, title, calendar});
+  out.push_back(Event{*begins, google_event_time(workspace::json_text_at(end, "dateTime")), false, title, calendar});
 }
 
 // Fetches one calendar's events into `events`; fills "count", "ok" and "error" of the row.
@@ -159,12 +153,12 @@ void fetch_calendar(const workspace::HttpsClient& client, const std::string& bas
     const json& items = member_or_null(*reply, "items");
     if (items.is_array()) {
       for (const auto& item : items) {
-        if (text_at(item, "status") == "cancelled") continue;
+        if (workspace::json_text_at(item, "status") == "cancelled") continue;
         ++counted;
         add_events(item, name, events);
       }
     }
-    auto next = text_at(*reply, "nextPageToken");
+    auto next = workspace::json_text_at(*reply, "nextPageToken");
     if (!next || next->empty()) break;
     page_token = *next;
   }
@@ -196,7 +190,7 @@ Result<Token> fresh_token(Token token, const Client& client) {
     }
     return fail(reply.error());
   }
-  token.access_token = text_at(*reply, "access_token").value_or("");
+  token.access_token = workspace::json_text_at(*reply, "access_token").value_or("");
   token.expiry = google_token_expiry(*reply, now_millis());
   TRY(google_token_save(token));
   return token;
@@ -219,9 +213,9 @@ Result<Cache> read_calendars(const fs::path& roaming, const std::string& access_
   if (items.is_array()) {
     for (const auto& item : items) {
       json row = json::object();
-      std::string id = text_at(item, "id").value_or("");
+      std::string id = workspace::json_text_at(item, "id").value_or("");
       row["id"] = id;
-      row["name"] = text_at(item, "summaryOverride").value_or(text_at(item, "summary").value_or(id));
+      row["name"] = workspace::json_text_at(item, "summaryOverride").value_or(workspace::json_text_at(item, "summary").value_or(id));
       row["color"] = member_or_null(item, "backgroundColor");
       bool on = std::find(hidden.begin(), hidden.end(), id) == hidden.end();
       row["on"] = on;

@@ -2,19 +2,20 @@
 
 #include <fmt/format.h>
 
+#include "core/workspace/ascii_text.h"
+#include "core/workspace/html_escape.h"
+
 namespace vellumar::school {
 
 namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 // The n-th (0-based) word separated by white space, or empty.
 std::string_view word(std::string_view text, int n) {
   std::size_t i = 0;
   for (int k = 0;; ++k) {
-    while (i < text.size() && is_space(text[i])) ++i;
+    while (i < text.size() && workspace::is_ascii_space(text[i])) ++i;
     std::size_t start = i;
-    while (i < text.size() && !is_space(text[i])) ++i;
+    while (i < text.size() && !workspace::is_ascii_space(text[i])) ++i;
     if (start == i) return {};
     if (k == n) return text.substr(start, i - start);
   }
@@ -30,28 +31,13 @@ std::optional<std::string> callback_query(std::string_view request_line) {
   return q == std::string_view::npos ? std::string() : std::string(target.substr(q + 1));
 }
 
-std::string html_escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string login_page(std::string_view title, std::string_view message) {
   return fmt::format(
       "<!doctype html><meta charset=\"utf-8\"><title>VELLUMAR</title><body style=\"margin:0;"
       "height:100vh;display:grid;place-items:center;font-family:'Malgun Gothic',sans-serif;"
       "background:#f6f7f9;color:#1c2330\"><div style=\"text-align:center\"><h2>{}</h2><p "
       "style=\"color:#5b6472\">{}</p></div>",
-      html_escape(title), html_escape(message));
+      workspace::html_escape(title), workspace::html_escape(message));
 }
 
 std::string http_reply(int status, std::string_view body) {

@@ -13,8 +13,6 @@ inline constexpr std::string_view kCallbackPath = "/auth/google/callback";
 // none for any other request.
 std::optional<std::string> callback_query(std::string_view request_line);
 
-// "&", "<", ">" and '"' as entities.
-std::string html_escape(std::string_view text);
 // The reply page with the escaped title and message.
 std::string login_page(std::string_view title, std::string_view message);
 // A whole HTTP/1.1 reply: status line, the four header lines, an empty line and the body.

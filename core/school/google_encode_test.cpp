@@ -67,7 +67,6 @@ TEST(GoogleCallback, RecognisesOnlyTheGetOfTheCallbackPath) {
 }
 
 TEST(GoogleCallback, PageEscapesAndReplyCountsBytes) {
-  EXPECT_EQ(html_escape(R"(<a href="x">&</a>)"), "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;");
   std::string page = login_page("제<목", "메시지");
   EXPECT_NE(page.find("<h2>제&lt;목</h2><p style=\"color:#5b6472\">메시지</p></div>"), std::string::npos);
   EXPECT_TRUE(page.starts_with("<!doctype html><meta charset=\"utf-8\"><title>VELLUMAR</title>"));

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/school/google_endpoints.h"
+#include "core/workspace/json_member.h"
 
 namespace vellumar::school {
 
@@ -18,12 +19,6 @@ Result<json> parse_body(const std::string& body) {
   json value = json::parse(body, nullptr, false);
   if (value.is_discarded()) return fail("응답을 JSON 으로 읽지 못했습니다");
   return value;
-}
-
-std::string text_member(const json& object, const char* name) {
-  if (!object.is_object()) return {};
-  auto it = object.find(name);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 }  // namespace
@@ -41,8 +36,8 @@ Result<json> google_token_post(const FormPairs& form) {
   if (!reply) return fail(fmt::format("Google 에 닿지 못함({})", reply.error()));
   if (success_status(reply->status)) return parse_body(reply->body);
   json body = json::parse(reply->body, nullptr, false);
-  std::string description = text_member(body, "error_description");
-  std::string code = text_member(body, "error");
+  std::string description = workspace::json_text_or_empty(body, "error_description");
+  std::string code = workspace::json_text_or_empty(body, "error");
   bool has_description = body.is_object() && body.contains("error_description") &&
                          body["error_description"].is_string();
   bool has_code = body.is_object() && body.contains("error") && body["error"].is_string();

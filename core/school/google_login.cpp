@@ -11,6 +11,7 @@
 #include "core/school/google_encode.h"
 #include "core/school/google_endpoints.h"
 #include "core/school/google_http.h"
+#include "core/workspace/json_member.h"
 #include "core/workspace/open_url.h"
 #include "core/workspace/utf8.h"
 #include "core/workspace/vault.h"
@@ -60,13 +61,6 @@ class LineReader {
   std::size_t pos_ = 0;
 };
 
-std::optional<std::string> text_member(const json& object, const char* name) {
-  if (!object.is_object()) return std::nullopt;
-  auto it = object.find(name);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
 // E-mail address and name from the userinfo endpoint; any failure just leaves them absent.
 LoginResult read_identity(const std::string& access_token) {
   LoginResult who;
@@ -74,8 +68,8 @@ LoginResult read_identity(const std::string& access_token) {
   if (!client) return who;
   auto reply = google_api_get(*client, google_endpoints().userinfo, access_token);
   if (!reply) return who;
-  who.email = text_member(*reply, "email");
-  who.name = text_member(*reply, "name");
+  who.email = workspace::json_text_at(*reply, "email");
+  who.name = workspace::json_text_at(*reply, "name");
   return who;
 }
 
@@ -98,14 +92,14 @@ Result<LoginResult> finish_callback(const LoginStart& start, const std::string& 
                                       {"redirect_uri", start.redirect_uri},
                                       {"grant_type", "authorization_code"},
                                       {"code_verifier", start.verifier}}));
-  auto refresh = text_member(reply, "refresh_token");
+  auto refresh = workspace::json_text_at(reply, "refresh_token");
   if (!refresh || refresh->empty())
     return fail(fmt::format("갱신 토큰을 받지 못했습니다. {} → 보안 → 타사 액세스에서 이 앱을 지운 뒤 "
                             "다시 로그인하세요.",
                             kGoogleAccountSite));
   Token token;
   token.refresh_token = *refresh;
-  token.access_token = text_member(reply, "access_token").value_or("");
+  token.access_token = workspace::json_text_at(reply, "access_token").value_or("");
   LoginResult who = read_identity(token.access_token);
   token.expiry = google_token_expiry(reply, now_millis());
   token.email = who.email;

@@ -9,6 +9,7 @@
 
 #include "core/school/calendar_cache_json.h"
 #include "core/workspace/file_replace.h"
+#include "core/workspace/json_member.h"
 #include "core/workspace/school_info.h"
 #include "core/workspace/text_utf8.h"
 #include "core/workspace/work_folders.h"
@@ -134,12 +135,6 @@ std::string read_info_file(const std::optional<fs::path>& session) {
 
 // ---- reading the file back ----
 
-std::optional<std::string> text_at(const json& o, const char* key) {
-  auto it = o.find(key);
-  if (it == o.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
 // Absent or null: none inside; a text: the text; anything else: unreadable.
 bool nullable_text(const json& o, const char* key, std::optional<std::string>& out) {
   auto it = o.find(key);
@@ -154,15 +149,15 @@ std::optional<Stats> stats_from_json(const json& v) {
   Stats s;
   auto grades = v.find("grades");
   auto staff = v.find("staff");
-  auto tc = text_at(v, "total_classes"), ts = text_at(v, "total_students");
-  auto source = text_at(v, "source"), base = text_at(v, "base");
+  auto tc = workspace::json_text_at(v, "total_classes"), ts = workspace::json_text_at(v, "total_students");
+  auto source = workspace::json_text_at(v, "source"), base = workspace::json_text_at(v, "base");
   if (grades == v.end() || !grades->is_array() || staff == v.end() || !staff->is_array() || !tc ||
       !ts || !source || !base)
     return std::nullopt;
   for (const auto& g : *grades) {
     if (!g.is_object()) return std::nullopt;
     auto n = g.find("grade");
-    auto classes = text_at(g, "classes"), students = text_at(g, "students");
+    auto classes = workspace::json_text_at(g, "classes"), students = workspace::json_text_at(g, "students");
     if (n == g.end() || !n->is_number_unsigned() ||
         n->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max() || !classes || !students)
       return std::nullopt;
@@ -236,7 +231,7 @@ json today_to_json(const Today& t) {
 std::optional<Today> today_from_json(const json& v) {
   if (!v.is_object()) return std::nullopt;
   Today t;
-  auto school = text_at(v, "school"), date = text_at(v, "date");
+  auto school = workspace::json_text_at(v, "school"), date = workspace::json_text_at(v, "date");
   if (!school || !date) return std::nullopt;
   t.school = *school;
   t.date = *date;
@@ -254,8 +249,8 @@ std::optional<Today> today_from_json(const json& v) {
     return std::nullopt;
   if (auto sites = v.find("sites"); sites != v.end() && !sites->is_null()) {
     if (!sites->is_object()) return std::nullopt;
-    auto office = text_at(*sites, "office"), neis = text_at(*sites, "neis");
-    auto edufine = text_at(*sites, "edufine"), portal = text_at(*sites, "portal");
+    auto office = workspace::json_text_at(*sites, "office"), neis = workspace::json_text_at(*sites, "neis");
+    auto edufine = workspace::json_text_at(*sites, "edufine"), portal = workspace::json_text_at(*sites, "portal");
     if (!office || !neis || !edufine || !portal) return std::nullopt;
     t.sites = Sites{*office, *neis, *edufine, *portal};
   }

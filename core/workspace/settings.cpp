@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -18,16 +16,6 @@ namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
 fs::path settings_path(const fs::path& roaming) { return roaming / "VELLUMAR" / "settings.json"; }
-
-static bool read_bytes(const fs::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  out = std::move(ss).str();
-  return true;
-}
 
 // Parses the text and notes every object directly under a top-level key (or the top level
 // itself) that names a member twice; the parser alone would silently keep the last one.
@@ -59,7 +47,7 @@ SettingsFile settings_file_read(const fs::path& roaming) {
   auto status = fs::status(file, ec);
   if (ec || !fs::exists(status) || fs::is_directory(status)) return out;
   std::string text;
-  if (!read_bytes(file, text)) {
+  if (!read_whole_file(file, text)) {
     out.damaged = true;
     return out;
   }

@@ -1,12 +1,11 @@
 #include "core/workspace/vault.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "core/workspace/file_replace.h"
 #include "core/workspace/utf8.h"
 #include "platform/credentials.h"
 #include "platform/env.h"
@@ -29,12 +28,9 @@ std::optional<fs::path> test_folder() {
 std::optional<std::string> read_text_file(const fs::path& file) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(ss).str();
+  std::string bytes;
+  if (!read_whole_file(file, bytes)) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace
