@@ -6,6 +6,8 @@
 #include <cctype>
 #include <mutex>
 
+#include "core/workspace/transfer.h"
+
 namespace vellumar::cli {
 
 // Idle handles keep their connections open, so reusing a handle reuses its connection.
@@ -37,11 +39,6 @@ struct RelayClient::Pool {
 };
 
 namespace {
-
-CURLcode global_init() {
-  static const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
-  return rc;
-}
 
 std::string failure_kind(CURL* h, CURLcode rc) {
   if (rc == CURLE_UNSUPPORTED_PROTOCOL) {
@@ -149,7 +146,7 @@ RelayClient::RelayClient(std::unique_ptr<Pool> pool) : pool_(std::move(pool)) {}
 RelayClient::~RelayClient() = default;
 
 Result<std::unique_ptr<RelayClient>> RelayClient::create() {
-  if (CURLcode rc = global_init(); rc != CURLE_OK) return fail(curl_easy_strerror(rc));
+  TRY(workspace::transfer_ready(false));
   auto pool = std::make_unique<Pool>();
   CURL* first = curl_easy_init();
   if (!first) return fail(curl_easy_strerror(CURLE_FAILED_INIT));
