@@ -37,7 +37,7 @@ TEST_F(QuickStartTest, AccountIdsNotOfEmailFormAreRefusedBeforeAnythingIsWritten
     auto reply = call("quick_start", Json{{"email", id}}, ctx);
     ASSERT_FALSE(reply) << id;
     EXPECT_EQ(reply.error(), "아이디를 이메일 꼴로 적어 주세요(예: teacher@school.go.kr)");
-    EXPECT_TRUE(ctx.events.empty());
+    EXPECT_TRUE(ctx.events().empty());
   }
   EXPECT_FALSE(std::filesystem::exists(workspace::settings_path(roaming())));
   auto missing = call("quick_start", Json::object());

@@ -99,7 +99,7 @@ TEST_F(SetupPlanTest, UndecodableOptionsAreRefusedBeforeTheRun) {
     ASSERT_FALSE(run) << args.dump();
     EXPECT_TRUE(run.error().starts_with("명령 ")) << run.error();
     EXPECT_NE(run.error().find("setup_run"), std::string::npos);
-    EXPECT_TRUE(ctx.events.empty());
+    EXPECT_TRUE(ctx.events().empty());
   }
   EXPECT_FALSE(std::filesystem::exists(local() / "Programs" / "vellumar-node"));
 }
@@ -112,7 +112,7 @@ TEST_F(SetupPlanTest, RunSendsEveryRowAsAnEventAndRepliesWithTheSameRows) {
   ASSERT_TRUE(run->is_array());
   ASSERT_FALSE(run->empty());
   EXPECT_EQ(Json(ctx.payloads("setup-step")), *run);
-  EXPECT_EQ(ctx.events.size(), run->size());
+  EXPECT_EQ(ctx.events().size(), run->size());
   for (const Json& row : *run) {
     std::vector<std::string> keys;
     for (auto it = row.begin(); it != row.end(); ++it) keys.push_back(it.key());

@@ -12,27 +12,12 @@
 
 #include "app/setup/setup_commands.h"
 #include "app/setup/setup_support.h"
+#include "app/shell/recording_context.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::app::testing {
 
-class RecordingContext : public CommandContext {
- public:
-  void emit(std::string_view event, const Json& payload) override {
-    events.emplace_back(std::string(event), payload);
-  }
-  void* window() override { return nullptr; }
-  std::vector<std::pair<std::string, Json>> events;
-
-  // The payloads of one event, in order.
-  std::vector<Json> payloads(std::string_view event) const {
-    std::vector<Json> out;
-    for (const auto& [name, payload] : events) {
-      if (name == event) out.push_back(payload);
-    }
-    return out;
-  }
-};
+using app::RecordingContext;
 
 inline const CommandSpec& command(std::string_view name) {
   static const CommandTable table = setup_commands();

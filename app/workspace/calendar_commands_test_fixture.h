@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/command.h"
+#include "app/shell/recording_context.h"
 #include "core/workspace/profile.h"
 #include "core/workspace/settings.h"
 #include "testsupport/loopback_server.h"
@@ -17,14 +17,7 @@
 
 namespace vellumar::app::test {
 
-class RecordingContext : public CommandContext {
- public:
-  void emit(std::string_view event, const Json& payload) override {
-    events.emplace_back(std::string(event), payload);
-  }
-  void* window() override { return nullptr; }
-  std::vector<std::pair<std::string, Json>> events;
-};
+using app::RecordingContext;
 
 // A profile with a NEIS stand-in that answers the academic calendar with `days`
 // ("%Y%m%d" date, name) for every month asked.

@@ -9,29 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/command.h"
+#include "app/shell/recording_context.h"
 #include "app/workspace/attach_commands.h"
 #include "core/workspace/profile.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::app {
 
-class RecordingContext : public CommandContext {
- public:
-  void emit(std::string_view event, const Json& payload) override {
-    std::lock_guard lock(mu_);
-    events_.emplace_back(std::string(event), payload);
-  }
-  void* window() override { return nullptr; }
-  std::vector<std::pair<std::string, Json>> events() const {
-    std::lock_guard lock(mu_);
-    return events_;
-  }
-
- private:
-  mutable std::mutex mu_;
-  std::vector<std::pair<std::string, Json>> events_;
-};
 
 class DailyTest : public testing::TempHomeTest {
  protected:
