@@ -5,8 +5,10 @@
 // taken from the current folder unless it is absolute; where a step takes two operands the
 // first holds no space.
 //   # ...           a comment
-//   when WORDS      the steps up to the next "when" run only when WORDS stand among the
-//                   arguments, one after another; a bare "when" ends the condition
+//   when WORDS      the steps up to the next "when" run only when the arguments begin with
+//                   WORDS; a bare "when" ends the condition
+//   whenarg WORD    the same, but only when WORD is one of the arguments
+//   whenfile FILE TEXT  the same, but only when FILE holds TEXT (a line end after it aside)
 //   play FILE       plays FILE (taken from the folder of the script naming it), then goes on
 //   out TEXT        prints TEXT and a line end on standard output (err: on standard error)
 //   put TEXT        prints TEXT alone, where \n, \r, \t, \\ and \xHH stand for their bytes
@@ -20,12 +22,14 @@
 //   stdin FILE      copies standard input to FILE, to its end
 //   line FILE       copies one line of standard input to FILE, without its line end
 //   append FILE TEXT  adds TEXT and a line end to FILE
+//   write FILE TEXT   replaces FILE by TEXT, read as for put
 //   copy FROM TO    copies the file FROM to TO, making TO's folder
 //   sleep MS        waits
 //   spawn PIDFILE SCRIPT  starts this program again playing SCRIPT (taken as for play) in this
 //                   one's process tree, on the same standard output and error (it holds them
 //                   open), writes its process id to PIDFILE and goes on without waiting for it
 //   exit CODE       ends with CODE (the end of the script ends with 0)
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -112,14 +117,15 @@ std::vector<std::string> words_of(const std::string& text) {
   return words;
 }
 
-bool args_hold(const std::vector<std::string>& args, const std::vector<std::string>& words) {
-  if (words.empty()) return true;
-  for (size_t at = 0; at + words.size() <= args.size(); ++at) {
-    bool all = true;
-    for (size_t k = 0; k < words.size() && all; ++k) all = args[at + k] == words[k];
-    if (all) return true;
-  }
-  return false;
+bool args_begin_with(const std::vector<std::string>& args, const std::vector<std::string>& words) {
+  return words.size() <= args.size() && std::equal(words.begin(), words.end(), args.begin());
+}
+
+bool file_holds(const fs::path& file, const std::string& text) {
+  std::ifstream in(file, std::ios::binary);
+  std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  while (!held.empty() && (held.back() == '\n' || held.back() == '\r')) held.pop_back();
+  return in.is_open() && held == text;
 }
 
 void emit(std::ostream& to, const std::string& bytes) { to << bytes << std::flush; }
@@ -172,6 +178,9 @@ std::optional<int> step(const Player& p, const fs::path& script, const std::stri
   } else if (word == "append") {
     auto [file, text] = split_first(rest);
     std::ofstream(fs::path(file), std::ios::binary | std::ios::app) << text << "\n";
+  } else if (word == "write") {
+    auto [file, text] = split_first(rest);
+    std::ofstream(fs::path(file), std::ios::binary) << unescape(text);
   } else if (word == "copy") {
     auto [from, to] = split_first(rest);
     std::error_code ec;
@@ -209,7 +218,16 @@ std::optional<int> play(const Player& p, const fs::path& script) {
     line = expand(line);
     auto [word, rest] = split_first(line);
     if (word == "when") {
-      active = args_hold(p.args, words_of(rest));
+      active = args_begin_with(p.args, words_of(rest));
+      continue;
+    }
+    if (word == "whenarg") {
+      active = std::find(p.args.begin(), p.args.end(), rest) != p.args.end();
+      continue;
+    }
+    if (word == "whenfile") {
+      auto [file, text] = split_first(rest);
+      active = file_holds(file, text);
       continue;
     }
     if (!active) continue;
