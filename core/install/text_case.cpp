@@ -1,8 +1,7 @@
 #include "core/install/text_case.h"
 
-#include <locale>
-
 #include "core/workspace/utf8.h"
+#include "platform/char_class.h"
 
 namespace vellumar::install {
 namespace {
@@ -25,22 +24,9 @@ void encode(char32_t cp, std::string& out) {
   }
 }
 
-const std::ctype<wchar_t>* unicode_ctype() {
-  static const std::ctype<wchar_t>* facet = []() -> const std::ctype<wchar_t>* {
-    try {
-      static const std::locale loc("C.UTF-8");
-      return &std::use_facet<std::ctype<wchar_t>>(loc);
-    } catch (...) {
-      return nullptr;
-    }
-  }();
-  return facet;
-}
-
 }  // namespace
 
 std::string to_lower_text(std::string_view text) {
-  const auto* facet = unicode_ctype();
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
@@ -50,12 +36,7 @@ std::string to_lower_text(std::string_view text) {
       out.push_back(text[at]);  // not UTF-8: kept as it is
       continue;
     }
-    if (cp < 0x80) {
-      if (cp >= 'A' && cp <= 'Z') cp += 32;
-    } else if (facet) {
-      cp = static_cast<char32_t>(facet->tolower(static_cast<wchar_t>(cp)));
-    }
-    encode(cp, out);
+    encode(platform::to_unicode_lower(cp), out);
   }
   return out;
 }

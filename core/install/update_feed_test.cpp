@@ -19,6 +19,7 @@ TEST(FeedUrlParts, SchemeAndHostLowerCased) {
       {"https://user:pw@evil.net@good.example/x", "https", "good.example"},
       {"http://127.0.0.1:5000#frag", "http", "127.0.0.1:5000"},
       {"https://ÄBC.example/x", "https", "äbc.example"},
+      {"https://ΩΣ.𐐀.example", "https", "ωσ.𐐨.example"},  // beyond the 16-bit plane too
       {"https://", "https", ""},
   };
   for (const auto& c : cases) {
