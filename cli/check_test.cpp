@@ -3,10 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/connect_fixture.h"
+#include "testsupport/json_text.h"
 #include "testsupport/run_program.h"
 
 namespace vellumar::cli {
 namespace {
+using vellumar::testing::json_string;
 
 namespace fs = std::filesystem;
 using testing::Profile;
@@ -232,7 +234,7 @@ TEST_F(CheckCommands, DoctorStartsEveryInstalledTool) {
   p->install_hwpx("1.2.0");
   p->install_docs("2.0.0");
   p->install_python_tool("claude-hands");
-  Profile::path_program(p->python("kakao-pc"));
+  vellumar::testing::ScopedEnv users_path("PATH", Profile::path_program(p->python("kakao-pc")));
   write_file(p->script("law-mcp", "law-mcp.mjs"), "// law\n");
   write_file(p->script("work-chrome", "work-chrome.mjs"), "// fine\n");
 
@@ -271,8 +273,8 @@ TEST_F(CheckCommands, DoctorJsonAndMissingTools) {
   auto j = nlohmann::ordered_json::parse(run.out, nullptr, false);
   ASSERT_FALSE(j.is_discarded()) << run.out;
   EXPECT_EQ(j[0].dump(),
-            fmt::format(R"({{"tool":"hwpx","label":"한글 문서","installed":true,"version":"1.2.0","hello":null,"error":"띄울 프로그램이 없음: {}"}})",
-                        p->node()));
+            fmt::format(R"({{"tool":"hwpx","label":"한글 문서","installed":true,"version":"1.2.0","hello":null,"error":{}}})",
+                        json_string("띄울 프로그램이 없음: " + p->node())));
   EXPECT_EQ(j[1].dump(),
             R"({"tool":"claude-hands","label":"창 조작","installed":false,"version":null,"hello":null,"error":"깔려 있지 않음"})");
 

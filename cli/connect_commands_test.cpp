@@ -5,10 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/connect_fixture.h"
+#include "testsupport/json_text.h"
 #include "testsupport/run_program.h"
 
 namespace vellumar::cli {
 namespace {
+using vellumar::testing::json_string;
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -74,8 +76,8 @@ TEST_F(ConnectCommands, RegisterWritesRowByTargetAndTool) {
   // A foreign entry of a higher version stays; a missing tool and an unreadable file are rows.
   write_file(p->root_dir() / "other" / "package.json", R"({"version":"9.0.0"})");
   write_file(p->claude_code(),
-             fmt::format(R"({{"mcpServers": {{"docs": {{"command": "node", "args": ["{}"]}}}}}})",
-                         (p->root_dir() / "other" / "s.mjs").string()));
+             fmt::format(R"({{"mcpServers": {{"docs": {{"command": "node", "args": [{}]}}}}}})",
+                         json_string((p->root_dir() / "other" / "s.mjs").string())));
   p->install_docs("2.0.0");
   write_file(p->antigravity(), "{");
   run = cli({"register", "all", "--json"});
@@ -133,9 +135,9 @@ TEST_F(ConnectCommands, RegisterJsonOfAFirstWrite) {
   auto run = cli({"register", "hwpx", "--target", "codex", "--json"});
   EXPECT_EQ(run.out, fmt::format("[\n  {{\n    \"target\": \"codex\",\n    \"tool\": \"hwpx\",\n    \"outcome\": {{\n"
                                  "      \"result\": \"wrote\",\n      \"decision\": \"연결됨\",\n"
-                                 "      \"written\": {{\n        \"path\": \"{}\",\n        \"backup\": null,\n"
+                                 "      \"written\": {{\n        \"path\": {},\n        \"backup\": null,\n"
                                  "        \"changed\": true\n      }}\n    }}\n  }}\n]\n",
-                                 p->codex().string()));
+                                 json_string(p->codex().string())));
   EXPECT_EQ(read_file(p->codex()),
             fmt::format("[mcp_servers.hwpx]\ncommand = '{}'\nargs = ['{}']\nstartup_timeout_sec = 60\n",
                         p->node(), p->script("hwpx-mcp", "hwpx-mcp.mjs")));
@@ -207,9 +209,9 @@ TEST_F(ConnectCommands, ModuleAdd) {
   EXPECT_EQ(run.code, 0);
   auto written = ordered_json::parse(read_file(p->claude_code()));
   EXPECT_EQ(written["mcpServers"]["filesystem"]["args"].dump(),
-            fmt::format(R"(["{}","-y","@modelcontextprotocol/server-filesystem","{}"])",
-                        (p->programs() / "vellumar-node" / "node_modules" / "npm" / "bin" / "npx-cli.js").string(),
-                        folder));
+            fmt::format(R"([{},"-y","@modelcontextprotocol/server-filesystem",{}])",
+                        json_string((p->programs() / "vellumar-node" / "node_modules" / "npm" / "bin" / "npx-cli.js").string()),
+                        json_string(folder)));
 
   run = cli({"module", "add", "filesystem", "--target", "code", "--json"});
   EXPECT_EQ(run.out, "[\n  {\n    \"target\": \"code\",\n    \"outcome\": null,\n"
@@ -243,8 +245,8 @@ TEST_F(ConnectCommands, DisconnectRemovesOursAndOnRequestTheFolders) {
   p->install_node();
   p->install_hwpx("1.2.0");
   const std::string before = fmt::format(
-      R"({{"mcpServers": {{"mine": {{"command": "x"}}, "hwpx": {{"command": "{}", "args": ["{}"]}}}}}})", p->node(),
-      p->script("hwpx-mcp", "hwpx-mcp.mjs"));
+      R"({{"mcpServers": {{"mine": {{"command": "x"}}, "hwpx": {{"command": {}, "args": [{}]}}}}}})",
+      json_string(p->node()), json_string(p->script("hwpx-mcp", "hwpx-mcp.mjs")));
   write_file(p->claude_code(), before);
   auto run = cli({"disconnect", "--with-tools"});
   EXPECT_EQ(run.out, "○ Claude Code · hwpx" + std::string(13, ' ') + "연결 뺌(고치기 전 백업 남김)\n");

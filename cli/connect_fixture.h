@@ -7,6 +7,9 @@
 #include <fmt/format.h>
 
 #include "core/registry/launch.h"
+#include "platform/env.h"
+#include "platform/path_list.h"
+#include "testsupport/fake_program.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::cli::testing {
@@ -15,6 +18,8 @@ namespace fs = std::filesystem;
 using vellumar::testing::write_file;
 
 class Profile {
+  static constexpr const char* kPathMark = "users-path-mark";
+
  public:
   explicit Profile(fs::path home) : home_(std::move(home)) { fs::create_directories(home_); }
 
@@ -45,17 +50,20 @@ class Profile {
     write_file(home_ / ".claude" / "settings.json", "{}");
   }
 
-  // A program that answers the greeting (see testdata/fake_tool.sh).
+  // A program that answers the greeting (see testdata/fake_tool.play).
   static void fake_program(const fs::path& at) {
-    fs::create_directories(at.parent_path());
-    fs::copy_file(fs::path(VELLUMAR_TESTDATA) / "fake_tool.sh", at,
-                  fs::copy_options::overwrite_existing);
+    vellumar::testing::place_fake_program(at, vellumar::testing::play_step(fs::path(VELLUMAR_TESTDATA) / "fake_tool.play"));
   }
-  // A program that needs `cat` from the PATH before it answers.
-  static void path_program(const fs::path& at) {
-    write_file(at, fmt::format("#!/bin/sh\ncommand -v cat > /dev/null 2>&1 || exit 3\nexec '{}' \"$@\"\n",
-                               (fs::path(VELLUMAR_TESTDATA) / "fake_tool.sh").string()));
-    fs::permissions(at, fs::perms::owner_all);
+  // A program that answers only when a folder of the PATH holds a file of the user's own;
+  // gives the PATH that holds it, for the test to set.
+  static std::string path_program(const fs::path& at) {
+    const fs::path mark_dir = at.parent_path() / "users-path";
+    write_file(mark_dir / kPathMark, "");
+    vellumar::testing::place_fake_program(
+        at, fmt::format("whenpath {}\n{}exit 0\nwhen\nexit 3\n", kPathMark,
+                        vellumar::testing::play_step(fs::path(VELLUMAR_TESTDATA) / "fake_tool.play")));
+    const std::string path = platform::get_env("PATH").value_or("");
+    return mark_dir.string() + platform::kPathListSeparator + path;
   }
 
   void install_node() const { fake_program(node()); }

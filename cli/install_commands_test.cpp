@@ -7,12 +7,14 @@
 
 #include "core/install/digest.h"
 #include "core/install/test_archives.h"
+#include "testsupport/json_text.h"
 #include "testsupport/loopback_server.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::cli {
 namespace {
+using vellumar::testing::json_string;
 namespace fs = std::filesystem;
 using namespace vellumar::install::testing;
 using testing::LoopbackServer;
@@ -110,8 +112,8 @@ TEST_F(InstallCommands, InstallReportsEveryItemAndExitsByTheWorstOutcome) {
   EXPECT_FALSE(fs::exists(programs() / "law-mcp"));
 
   run = cli({"install", "--profile", profile().string(), "--from", from, "docs", "--json"});
-  EXPECT_EQ(run.out, "[\n  {\n    \"id\": \"docs\",\n    \"folder\": \"" + (programs() / "docs-mcp").string() +
-                         "\",\n    \"result\": \"kept\",\n    \"decision\": \"최신 버전\"\n  }\n]\n");
+  EXPECT_EQ(run.out, "[\n  {\n    \"id\": \"docs\",\n    \"folder\": " + json_string((programs() / "docs-mcp").string()) +
+                         ",\n    \"result\": \"kept\",\n    \"decision\": \"최신 버전\"\n  }\n]\n");
   EXPECT_EQ(run.code, 0);
 }
 
@@ -193,7 +195,7 @@ TEST_F(InstallCommands, UpdateCheckAndDownload) {
         .dump();
   };
   serve("/dl/setup.exe", installer);
-  const fs::path updates = profile() / "AppData/Local/VELLUMAR/updates";
+  const fs::path updates = profile() / "AppData" / "Local" / "VELLUMAR" / "updates";
   const fs::path exe = updates / "VELLUMAR-Setup-2.2.0.exe";
 
   serve("/feed/latest.json", latest("2.1.5", digest));

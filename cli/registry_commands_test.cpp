@@ -1,11 +1,13 @@
 // The kit, privacy and skills commands run through the built console program.
 #include <gtest/gtest.h>
 
+#include "testsupport/json_text.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::cli {
 namespace {
+using vellumar::testing::json_string;
 namespace fs = std::filesystem;
 using testing::read_file;
 using testing::run_program;
@@ -84,7 +86,7 @@ TEST_F(RegistryCommandsTest, KitInstallRepliesAndRecordsTheChoice) {
   EXPECT_TRUE(fs::exists(profile() / ".claude" / "skills" / "neis-school-diary" / "SKILL.md"));
   EXPECT_TRUE(fs::exists(session() / "공통" / "키트 판.txt"));
   std::string settings = read_file(profile() / "AppData" / "Roaming" / "VELLUMAR" / "settings.json");
-  EXPECT_NE(settings.find("\"kit_root\": \"" + r + "\""), std::string::npos) << settings;
+  EXPECT_NE(settings.find("\"kit_root\": " + json_string(r)), std::string::npos) << settings;
   EXPECT_NE(settings.find("\"edition\": \"claude\""), std::string::npos) << settings;
 
   // Another edition into another root, with a checked office: "antigravity" is kept as given.
@@ -92,8 +94,8 @@ TEST_F(RegistryCommandsTest, KitInstallRepliesAndRecordsTheChoice) {
   auto json = cli({"kit", "install", "--edition", "antigravity", "--root", r2, "--profile", p, "--from", from,
                    "--office", "Q10", "--json"});
   EXPECT_EQ(json.code, 0) << json.out;
-  EXPECT_EQ(json.out, "{\n  \"edition\": \"gemini\",\n  \"dst\": \"" + (root() / "둘째" / "00 업무 세션").string() +
-                          "\",\n  \"files\": {\n    \"new\": 2,\n    \"same\": 0,\n    \"updated\": 0,\n"
+  EXPECT_EQ(json.out, "{\n  \"edition\": \"gemini\",\n  \"dst\": " + json_string((root() / "둘째" / "00 업무 세션").string()) +
+                          ",\n  \"files\": {\n    \"new\": 2,\n    \"same\": 0,\n    \"updated\": 0,\n"
                           "    \"mine\": 0,\n    \"existing\": 0\n  },\n  \"skills\": [],\n"
                           "  \"region_unchecked\": false\n}\n");
   EXPECT_TRUE(fs::exists(root() / "둘째" / "00 업무 세션" / "GEMINI.md"));

@@ -1,18 +1,13 @@
 #include "platform/path_list.h"
 
-#include <filesystem>
-
 namespace vellumar::platform {
-
-// Windows separates the folders with ";" (a ":" belongs to a drive letter), POSIX with ":".
-static constexpr char kSeparator = std::filesystem::path::preferred_separator == '\\' ? ';' : ':';
 
 std::vector<std::string> split_path_list(std::string_view list) {
   std::vector<std::string> pieces;
   if (list.empty()) return pieces;
   size_t start = 0;
   for (;;) {
-    size_t sep = list.find(kSeparator, start);
+    size_t sep = list.find(kPathListSeparator, start);
     pieces.emplace_back(list.substr(start, sep == std::string_view::npos ? sep : sep - start));
     if (sep == std::string_view::npos) break;
     start = sep + 1;

@@ -1,14 +1,19 @@
 // A stand-in program for tests on every system (an agent, a tool, winget, node): it plays the
 // script named by VELLUMAR_FAKE_SCRIPT, or else the file beside itself with ".play" in place of
 // its extension (so a copy named "claude.exe" plays "claude.play"). One step per line; "$NAME"
-// in a line stands for that environment variable (empty when unset), "$$" for "$". A FILE is
-// taken from the current folder unless it is absolute; where a step takes two operands the
-// first holds no space.
+// in a line stands for that environment variable (empty when unset), "$1" to "$9" for an
+// argument (empty when missing), "$/1" to "$/9" for an argument's last path piece, "$$" for
+// "$". A FILE is taken from the current folder unless it is absolute; where a step takes two
+// operands the first holds no space.
 //   # ...           a comment
 //   when WORDS      the steps up to the next "when" run only when the arguments begin with
 //                   WORDS; a bare "when" ends the condition
 //   whenarg WORD    the same, but only when WORD is one of the arguments
 //   whenfile FILE TEXT  the same, but only when FILE holds TEXT (a line end after it aside)
+//   whenin FILE TEXT    the same, but only when FILE holds TEXT anywhere
+//   whenpath NAME   the same, but only when a folder of PATH holds a file NAME
+//   whenset NAME    the same, but only when the variable NAME is set and not empty
+//   and COND        one of the conditions above, narrowing the one running ("and when ...")
 //   play FILE       plays FILE (taken from the folder of the script naming it), then goes on
 //   out TEXT        prints TEXT and a line end on standard output (err: on standard error)
 //   put TEXT        prints TEXT alone, where \n, \r, \t, \\ and \xHH stand for their bytes
@@ -28,6 +33,12 @@
 //   spawn PIDFILE SCRIPT  starts this program again playing SCRIPT (taken as for play) in this
 //                   one's process tree, on the same standard output and error (it holds them
 //                   open), writes its process id to PIDFILE and goes on without waiting for it
+//   on TEXT REPLY   from here on "serve" answers a line of standard input that holds TEXT
+//                   (no space) with REPLY, read as for put, and a line end; a later "on" for
+//                   the same TEXT takes its place, and one without REPLY ends the answer
+//   serve [FILE]    reads standard input line by line to its end, answering as "on" says;
+//                   with FILE, first adds each line and a line end to it
+//   pid FILE        writes this program's process id and a line end to FILE
 //   exit CODE       ends with CODE (the end of the script ends with 0)
 #include <algorithm>
 #include <cctype>
@@ -41,9 +52,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/path_list.h"
 #include "platform/program_file.h"
 #include "platform/this_process.h"
 #include "testsupport/fake_agent_spawn.h"
@@ -58,9 +72,10 @@ constexpr int kBadScript = 97;
 struct Player {
   std::vector<std::string> args;
   std::optional<fs::path> self;
+  std::vector<std::pair<std::string, std::string>> replies;  // what "on" set: TEXT, REPLY
 };
 
-std::string expand(const std::string& line) {
+std::string expand(const Player& p, const std::string& line) {
   std::string out;
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] != '$') {
@@ -70,6 +85,15 @@ std::string expand(const std::string& line) {
     if (i + 1 < line.size() && line[i + 1] == '$') {
       out.push_back('$');
       ++i;
+      continue;
+    }
+    const bool last_piece = i + 2 < line.size() && line[i + 1] == '/' && std::isdigit(static_cast<unsigned char>(line[i + 2]));
+    if (last_piece || (i + 1 < line.size() && line[i + 1] >= '1' && line[i + 1] <= '9')) {
+      const size_t digit = last_piece ? i + 2 : i + 1;
+      const size_t n = static_cast<size_t>(line[digit] - '0');
+      const std::string arg = n >= 1 && n <= p.args.size() ? p.args[n - 1] : "";
+      out += last_piece ? fs::path(arg).filename().string() : arg;
+      i = digit;
       continue;
     }
     size_t end = i + 1;
@@ -128,7 +152,30 @@ bool file_holds(const fs::path& file, const std::string& text) {
   return in.is_open() && held == text;
 }
 
+bool file_has(const fs::path& file, const std::string& text) {
+  std::ifstream in(file, std::ios::binary);
+  std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return in.is_open() && held.find(text) != std::string::npos;
+}
+
+bool on_path(const std::string& name) {
+  for (const std::string& dir : platform::split_path_list(platform::get_env("PATH").value_or(""))) {
+    std::error_code ec;
+    if (!dir.empty() && fs::is_regular_file(fs::path(dir) / name, ec)) return true;
+  }
+  return false;
+}
+
 void emit(std::ostream& to, const std::string& bytes) { to << bytes << std::flush; }
+
+void serve(const Player& p, const std::string& log) {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!log.empty()) std::ofstream(fs::path(log), std::ios::binary | std::ios::app) << line << "\n";
+    for (const auto& [text, reply] : p.replies)
+      if (line.find(text) != std::string::npos) emit(std::cout, unescape(reply) + "\n");
+  }
+}
 
 void flood(std::ostream& to, unsigned long long n) {
   const std::string chunk(1 << 16, 'y');
@@ -142,10 +189,10 @@ void cat(std::ostream& to, const fs::path& file) {
   if (in) to << in.rdbuf() << std::flush;
 }
 
-std::optional<int> play(const Player& p, const fs::path& script);
+std::optional<int> play(Player& p, const fs::path& script);
 
 // One step; an exit code ends the program.
-std::optional<int> step(const Player& p, const fs::path& script, const std::string& word,
+std::optional<int> step(Player& p, const fs::path& script, const std::string& word,
                         const std::string& rest) {
   if (word == "out") emit(std::cout, rest + "\n");
   else if (word == "err") emit(std::cerr, rest + "\n");
@@ -193,6 +240,15 @@ std::optional<int> step(const Player& p, const fs::path& script, const std::stri
     platform::set_env("VELLUMAR_FAKE_SCRIPT", (script.parent_path() / fs::path(child_script)).string());
     long pid = vellumar::testing::start_in_same_tree(*p.self);
     std::ofstream(fs::path(pid_file), std::ios::binary) << pid << "\n";
+  } else if (word == "on") {
+    auto [text, reply] = split_first(rest);
+    auto same = std::find_if(p.replies.begin(), p.replies.end(), [&](const auto& r) { return r.first == text; });
+    if (same != p.replies.end()) p.replies.erase(same);
+    if (!reply.empty()) p.replies.emplace_back(text, reply);
+  } else if (word == "serve") {
+    serve(p, rest);
+  } else if (word == "pid") {
+    std::ofstream(fs::path(rest), std::ios::binary) << platform::this_process_id() << "\n";
   } else if (word == "play") {
     return play(p, script.parent_path() / fs::path(rest));
   } else if (word == "exit") {
@@ -204,7 +260,20 @@ std::optional<int> step(const Player& p, const fs::path& script, const std::stri
   return std::nullopt;
 }
 
-std::optional<int> play(const Player& p, const fs::path& script) {
+// The truth of a condition line, or none when `word` names no condition.
+std::optional<bool> condition(const Player& p, const std::string& word, const std::string& rest) {
+  if (word == "when") return args_begin_with(p.args, words_of(rest));
+  if (word == "whenarg") return std::find(p.args.begin(), p.args.end(), rest) != p.args.end();
+  if (word == "whenfile" || word == "whenin") {
+    auto [file, text] = split_first(rest);
+    return word == "whenfile" ? file_holds(file, text) : file_has(file, text);
+  }
+  if (word == "whenpath") return on_path(rest);
+  if (word == "whenset") return !platform::get_env(rest).value_or("").empty();
+  return std::nullopt;
+}
+
+std::optional<int> play(Player& p, const fs::path& script) {
   std::ifstream in(script, std::ios::binary);
   if (!in) {
     std::cerr << "fake agent: no script at " << script.string() << "\n";
@@ -215,19 +284,12 @@ std::optional<int> play(const Player& p, const fs::path& script) {
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
-    line = expand(line);
+    line = expand(p, line);
     auto [word, rest] = split_first(line);
-    if (word == "when") {
-      active = args_begin_with(p.args, words_of(rest));
-      continue;
-    }
-    if (word == "whenarg") {
-      active = std::find(p.args.begin(), p.args.end(), rest) != p.args.end();
-      continue;
-    }
-    if (word == "whenfile") {
-      auto [file, text] = split_first(rest);
-      active = file_holds(file, text);
+    const bool narrowing = word == "and";
+    if (narrowing) std::tie(word, rest) = split_first(rest);
+    if (auto holds = condition(p, word, rest)) {
+      active = (!narrowing || active) && *holds;
       continue;
     }
     if (!active) continue;
@@ -240,7 +302,7 @@ std::optional<int> play(const Player& p, const fs::path& script) {
 
 int main(int argc, char** argv) {
   platform::use_byte_exact_stdio();
-  Player p{platform::this_process_args(argc, argv), platform::running_program_file()};
+  Player p{platform::this_process_args(argc, argv), platform::running_program_file(), {}};
   fs::path script;
   if (auto named = platform::get_env("VELLUMAR_FAKE_SCRIPT")) script = fs::path(*named);
   else if (p.self) script = fs::path(*p.self).replace_extension(".play");

@@ -1,18 +1,20 @@
 #include "core/workspace/agent_models.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "testsupport/fake_program.h"
+#include "testsupport/process_state.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::workspace {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::process_gone;
 using testing::read_file;
 using testing::write_file;
 
@@ -50,10 +52,9 @@ class AgyModelsTest : public testing::TempHomeTest {
   void SetUp() override {
     TempHomeTest::SetUp();
     agy_models_forget();
-    agy_ = AgentProgram{root() / "bin" / "agy", "Antigravity (제미나이)", true, AgentKind::Antigravity};
-    fs::create_directories(agy_.path.parent_path());
-    fs::copy_file(fs::path(VELLUMAR_TESTDATA) / "fake_agy.sh", agy_.path);
-    fs::permissions(agy_.path, fs::perms::owner_all);
+    agy_ = AgentProgram{root() / "bin" / testing::program_file_name("agy"), "Antigravity (제미나이)", true,
+                        AgentKind::Antigravity};
+    testing::place_fake_program(agy_.path, testing::play_step(fs::path(VELLUMAR_TESTDATA) / "fake_agy.play"));
     set_env("FAKE_AGY_LOG", log().string());
     set_env("FAKE_AGY_OUT", answer().string());
     set_env("FAKE_AGY_HANG", std::nullopt);
@@ -115,14 +116,6 @@ TEST_F(AgyModelsTest, ProgramThatCannotStartGivesNothing) {
   EXPECT_TRUE(agy_models(missing, run_).empty());
 }
 
-bool process_gone(int pid) {
-  // A zombie (ended, not yet reaped by whoever adopted it) counts as gone.
-  std::string stat = read_file(fs::path("/proc") / std::to_string(pid) / "stat");
-  if (stat.empty()) return true;
-  auto close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-}
-
 TEST_F(AgyModelsTest, SilentProgramIsStoppedWithItsTreeAtTheTimeLimit) {
   write_file(answer(), "gemini-4-neon-high\tNeon\n");
   fs::path pid_file = root() / "grandchild.pid";
@@ -136,7 +129,6 @@ TEST_F(AgyModelsTest, SilentProgramIsStoppedWithItsTreeAtTheTimeLimit) {
   bool gone = false;
   for (int i = 0; i < 100 && !gone; ++i, std::this_thread::sleep_for(50ms)) gone = process_gone(pid);
   EXPECT_TRUE(gone) << "the grandchild " << pid << " still runs";
-  if (!gone) ::kill(pid, SIGKILL);
 
   set_env("FAKE_AGY_HANG", std::nullopt);
   EXPECT_EQ(agy_models(agy_, run_).size(), 1u) << "a stopped run is not cached";

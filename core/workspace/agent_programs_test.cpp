@@ -1,15 +1,18 @@
 #include "core/workspace/agent_programs.h"
 
 #include <algorithm>
-#include <set>
 
 #include <gtest/gtest.h>
 
+#include "platform/path_list.h"
+#include "testsupport/fake_program.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::workspace {
 namespace {
 namespace fs = std::filesystem;
+using testing::program_file_name;
+using testing::read_file;
 using testing::write_file;
 
 class AgentProgramsTest : public testing::TempHomeTest {
@@ -47,10 +50,12 @@ TEST_F(AgentProgramsTest, TestModeSearchesFixedFoldersPackagesAndTheChatFolderFi
 
 TEST_F(AgentProgramsTest, NormalModeAddsOnlyAbsolutePathPieces) {
   set_env("VELLUMAR_TEST_VAULT", std::nullopt);
-  set_env("PATH", "/opt/one::relative/two:.:/opt/three:");
+  const std::string sep(1, platform::kPathListSeparator);
+  const fs::path one = root() / "one", three = root() / "three";
+  set_env("PATH", one.string() + sep + sep + "relative/two" + sep + "." + sep + three.string() + sep);
   auto want = fixed();
-  want.push_back("/opt/one");
-  want.push_back("/opt/three");
+  want.push_back(one);
+  want.push_back(three);
   program(roaming() / "Claude" / "claude-code" / "1.0", "claude.exe");
   want.push_back(roaming() / "Claude" / "claude-code" / "1.0");
   EXPECT_EQ(agent_search_dirs(dirs()), want);
@@ -133,7 +138,7 @@ TEST_F(AgentProgramsTest, AgyCliIsKnownByItsFileNameInAnyCase) {
 TEST_F(AgentProgramsTest, AnotherProfileNeverFindsProgramsOutsideItsFolders) {
   set_env("VELLUMAR_TEST_VAULT", std::nullopt);
   fs::path outside = root() / "outside-bin";
-  program(outside, "codex");
+  program(outside, program_file_name("codex"));
   set_env("PATH", outside.string());
   testing::TempDir other;
   KnownDirs other_dirs = known_dirs_under(other.path());
@@ -145,7 +150,7 @@ TEST_F(AgentProgramsTest, AnotherProfileNeverFindsProgramsOutsideItsFolders) {
 
   auto mine = find_agents_for_root(dirs());
   ASSERT_EQ(mine.size(), 1u) << "the signed-in user's own set keeps PATH";
-  EXPECT_EQ(mine[0].path, outside / "codex");
+  EXPECT_EQ(mine[0].path, outside / program_file_name("codex"));
 }
 
 TEST_F(AgentProgramsTest, SavedPathValueIsReadFromTheFirstPathLine) {
@@ -180,23 +185,17 @@ TEST_F(AgentProgramsTest, AgentChildDoesNotInheritTheNestingVariables) {
   const char* kept[] = {"CLAUDE_CODEX", "CLAUDE", "CLAUDE_AGENT_SDK", "VELLUMAR_KEEP_ME"};
   for (const char* n : removed) set_env(n, "1");
   for (const char* n : kept) set_env(n, "1");
+  const fs::path env_file = root() / "env.txt";
   platform::ProcessSpec spec;
-  spec.program = "/usr/bin/env";
+  spec.program = testing::place_fake_program(root() / "bin" / program_file_name("env"), "env " + env_file.string() + "\n");
   strip_claude_env(spec);
   platform::env_set(*spec.env, "CLAUDE_CODE_SET_LATER", "explicit");
   auto run = platform::run_capture(std::move(spec), std::chrono::seconds(20));
   ASSERT_TRUE(run) << run.error();
-  std::set<std::string> names;
-  std::string_view out = run->out;
-  for (size_t pos = 0, end; pos < out.size(); pos = end + 1) {
-    end = out.find('\n', pos);
-    if (end == std::string_view::npos) end = out.size();
-    std::string_view line = out.substr(pos, end - pos);
-    names.emplace(line.substr(0, line.find('=')));
-  }
-  for (const char* n : removed) EXPECT_FALSE(names.contains(n)) << n;
-  for (const char* n : kept) EXPECT_TRUE(names.contains(n)) << n;
-  EXPECT_TRUE(names.contains("CLAUDE_CODE_SET_LATER")) << "variables set after the filter stay";
+  const std::string env = read_file(env_file);
+  for (const char* n : removed) EXPECT_FALSE(testing::env_value(env, n)) << n;
+  for (const char* n : kept) EXPECT_TRUE(testing::env_value(env, n)) << n;
+  EXPECT_TRUE(testing::env_value(env, "CLAUDE_CODE_SET_LATER")) << "variables set after the filter stay";
 }
 
 }  // namespace
