@@ -44,22 +44,24 @@ class CheckCommands : public vellumar::testing::TempHomeTest {
     const std::string hands = p->python("claude-hands");
     write_file(p->claude_code(), fmt::format(R"({{
   "mcpServers": {{
-    "hwpx": {{"type": "stdio", "command": "{}", "args": ["{}"]}},
-    "claude-hands": {{"command": "{}", "args": ["-m", "claude_hands.server"], "disabled": true}},
-    "kakao-pc": {{"command": "{}", "args": ["-m", "kakao_pc_mcp"]}},
+    "hwpx": {{"type": "stdio", "command": {}, "args": [{}]}},
+    "claude-hands": {{"command": {}, "args": ["-m", "claude_hands.server"], "disabled": true}},
+    "kakao-pc": {{"command": {}, "args": ["-m", "kakao_pc_mcp"]}},
     "docs": {{"command": "C:/Users/t/AppData/Local/Programs/Quillforge/node.exe", "args": ["C:/Users/t/AppData/Local/Programs/Quillforge/docs.mjs"]}},
-    "hands": {{"command": "{}", "args": ["-m", "claude_hands.server"]}},
+    "hands": {{"command": {}, "args": ["-m", "claude_hands.server"]}},
     "notion": {{"command": "npx", "args": ["-y", "notion-mcp"]}}
   }}
 }}
-)", node, hwpx, hands, p->python("kakao-pc"), hands));
+)", json_string(node), json_string(hwpx), json_string(hands), json_string(p->python("kakao-pc")),
+                                             json_string(hands)));
     std::string agy = fmt::format(
         "\xEF\xBB\xBF{{\r\n  \"mcpServers\": {{\r\n"
-        "    \"hwpx-mcp\": {{\"command\": \"{}\", \"args\": [\"{}\"]}},\r\n"
-        "    \"hwpx\": {{\"command\": \"{}\", \"args\": [\"{}\"]}},\r\n"
+        "    \"hwpx-mcp\": {{\"command\": {}, \"args\": [{}]}},\r\n"
+        "    \"hwpx\": {{\"command\": {}, \"args\": [{}]}},\r\n"
         "    \"docs\": {{\"command\": \"/usr/lib/Node_Modules/docs/bin.js\"}}\r\n"
         "  }}\r\n}}\r\n",
-        node, p->script("hwpx-mcp", "missing.mjs"), node, hwpx);
+        json_string(node), json_string(p->script("hwpx-mcp", "missing.mjs")), json_string(node),
+        json_string(hwpx));
     agy.resize(1234567, ' ');
     write_file(p->antigravity(), agy);
     write_file(p->codex(), "\xFF\xFE");
@@ -67,6 +69,14 @@ class CheckCommands : public vellumar::testing::TempHomeTest {
 
   std::optional<Profile> p;
 };
+
+// A byte count as the report writes it, in groups of three digits (the file's size depends on
+// how long the profile's paths are, and on Windows on their escaped backslashes).
+std::string grouped(std::uintmax_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
 
 TEST_F(CheckCommands, CheckShowsEveryTargetRowByRow) {
   fill();
@@ -117,7 +127,7 @@ TEST_F(CheckCommands, CheckShowsEveryTargetRowByRow) {
       "  읽지 못함: 설정 파일을 읽지 못했습니다: UTF-8 이 아닙니다\n"
       "\n"
       "결과: 실패 — 읽지 못한 설정 파일이 있습니다(고치지 않았습니다)\n",
-      programs, p->claude_code().string(), fs::file_size(p->claude_code()),
+      programs, p->claude_code().string(), grouped(fs::file_size(p->claude_code())),
       p->claude_desktop().string(), p->antigravity().string(),
       p->script("hwpx-mcp", "missing.mjs"), p->codex().string());
   EXPECT_EQ(run.out, expected);
@@ -142,7 +152,7 @@ TEST_F(CheckCommands, StatusSummarisesAndTheCodeFollowsTheWorstTarget) {
       << run.out;
   EXPECT_NE(run.out.find("  우리 도구 0/6 · 남의 항목 0\n\nAntigravity"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(fmt::format("Codex — {} ({} 바이트, LF)\n  우리 도구 4/6 · 남의 항목 0\n",
-                                     p->codex().string(), fs::file_size(p->codex()))),
+                                     p->codex().string(), grouped(fs::file_size(p->codex())))),
             std::string::npos)
       << run.out;
   EXPECT_TRUE(run.out.ends_with("\n결과: 일부 — 빠지거나 두 번 든 도구가 있습니다\n")) << run.out;
@@ -196,8 +206,8 @@ TEST_F(CheckCommands, CheckJsonHasTheRecordKeysInOrder) {
   auto j = nlohmann::ordered_json::parse(run.out, nullptr, false);
   ASSERT_FALSE(j.is_discarded()) << run.out;
   EXPECT_EQ(j["tools"][0].dump(),
-            fmt::format(R"({{"tool":"hwpx","label":"한글 문서","dir":"{}","installed":true,"version":"1.2.0"}})",
-                        p->tool("hwpx-mcp").string()));
+            fmt::format(R"({{"tool":"hwpx","label":"한글 문서","dir":{},"installed":true,"version":"1.2.0"}})",
+                        json_string(p->tool("hwpx-mcp").string())));
   EXPECT_EQ(j["tools"][4]["version"], nullptr);
   EXPECT_EQ(j["node"], true);
   ASSERT_EQ(j["targets"].size(), 4u);
@@ -209,8 +219,8 @@ TEST_F(CheckCommands, CheckJsonHasTheRecordKeysInOrder) {
                                             "others", "quillforge"}));
   EXPECT_EQ(code["target"], "claude-code");
   EXPECT_EQ(code["entries"][1].dump(),
-            fmt::format(R"({{"name":"claude-hands","command":"{}","args":["-m","claude_hands.server"],"env_keys":[],"url_host":null,"disabled":true}})",
-                        p->python("claude-hands")));
+            fmt::format(R"({{"name":"claude-hands","command":{},"args":["-m","claude_hands.server"],"env_keys":[],"url_host":null,"disabled":true}})",
+                        json_string(p->python("claude-hands"))));
   EXPECT_EQ(code["rows"][1].dump(),
             R"({"tool":"claude-hands","label":"창 조작","name":"claude-hands","required":true,"state":"disabled","version":null,"duplicates":["hands"],"stale":["hands"]})");
   EXPECT_EQ(code["rows"][3].dump(),

@@ -7,12 +7,14 @@
 #include "core/registry/launch.h"
 #include "core/registry/own_entries.h"
 #include "core/workspace/vault.h"
+#include "testsupport/json_text.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::registry {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::json_string;
 using testing::read_file;
 using testing::write_file;
 using workspace::ConfigTarget;
@@ -43,14 +45,14 @@ class Connect : public testing::TempHomeTest {
     return (tool_dir(*tool_by_id("hwpx"), local()) / "hwpx-mcp.mjs").string();
   }
   std::string own_hwpx() const {
-    return fmt::format(R"({{"type":"stdio","command":"{}","args":["{}"]}})", node(), hwpx_script());
+    return fmt::format(R"({{"type":"stdio","command":{},"args":[{}]}})", json_string(node()), json_string(hwpx_script()));
   }
   // A foreign server whose package says `version`.
   std::string foreign(const std::string& version) const {
     fs::remove_all(root() / "other");
     if (!version.empty())
       write_file(root() / "other" / "package.json", fmt::format(R"({{"version":"{}"}})", version));
-    return fmt::format(R"({{"command":"node","args":["{}"]}})", (root() / "other" / "server.mjs").string());
+    return fmt::format(R"({{"command":"node","args":[{}]}})", json_string((root() / "other" / "server.mjs").string()));
   }
   void claude_file(const std::string& servers) const {
     write_file(home() / ".claude.json", fmt::format("{{\n  \"mcpServers\": {{{}}}\n}}\n", servers));
@@ -75,7 +77,8 @@ TEST_F(Connect, ToolDecisionTable) {
        "hwpx", Kind::same, "", true},
       {"our entry, other arguments",
        [](Connect& t) {
-         t.claude_file(fmt::format(R"("hwpx": {{"command":"{}","args":["{}","--old"]}})", t.node(), t.hwpx_script()));
+         t.claude_file(fmt::format(R"("hwpx": {{"command":{},"args":[{},"--old"]}})", json_string(t.node()),
+                                   json_string(t.hwpx_script())));
        },
        "hwpx", Kind::refreshed, "", true},
       {"foreign, higher", [](Connect& t) { t.claude_file("\"hwpx\": " + t.foreign("2.0.0")); }, "hwpx",
@@ -88,29 +91,29 @@ TEST_F(Connect, ToolDecisionTable) {
        Kind::wrote, "다시 연결됨(버전을 몰랐음)", true},
       {"foreign and switched off, lower", [](Connect& t) {
          write_file(t.base() / "old" / "package.json", R"({"version":"1.0.0"})");
-         t.claude_file(fmt::format(R"("hwpx": {{"command":"node","args":["{}"],"disabled":true}})",
-                                   (t.base() / "old" / "x.mjs").string()));
+         t.claude_file(fmt::format(R"("hwpx": {{"command":"node","args":[{}],"disabled":true}})",
+                                   json_string((t.base() / "old" / "x.mjs").string())));
        }, "hwpx", Kind::wrote, "업데이트됨(옛 버전 1.0.0)", true},
       // QUILLFORGE's own server under the tool's name: compared like any other program.
       {"QUILLFORGE's server, older", [](Connect& t) {
          write_file(tool_dir(*tool_by_id("docs"), t.local_dir()) / "VELLUMAR.json", R"({"version":"1.0.0"})");
          write_file(t.base() / "Quillforge" / "docs" / "package.json", R"({"version":"0.9.0"})");
-         t.claude_file(fmt::format(R"("docs": {{"command":"node","args":["{}"]}})",
-                                   (t.base() / "Quillforge" / "docs" / "server.mjs").string()));
+         t.claude_file(fmt::format(R"("docs": {{"command":"node","args":[{}]}})",
+                                   json_string((t.base() / "Quillforge" / "docs" / "server.mjs").string())));
        }, "docs", Kind::wrote, "업데이트됨(옛 버전 0.9.0)", true},
       // An unknown own version counts as 0.0.0.
       {"QUILLFORGE's server against our unknown version", [](Connect& t) {
          write_file(t.base() / "Quillforge" / "docs" / "package.json", R"({"version":"0.0.1"})");
-         t.claude_file(fmt::format(R"("docs": {{"command":"node","args":["{}"]}})",
-                                   (t.base() / "Quillforge" / "docs" / "server.mjs").string()));
+         t.claude_file(fmt::format(R"("docs": {{"command":"node","args":[{}]}})",
+                                   json_string((t.base() / "Quillforge" / "docs" / "server.mjs").string())));
        }, "docs", Kind::kept, "더 높은 버전 0.0.1 있음(그대로 둠)", false},
       // Our entry under an old name is not the current entry: the current one is written
       // beside it (the set-up run clears the old name afterwards).
       // QUILLFORGE's server under an old name of the tool is no entry of the tool's name: ours
       // is written beside it, and the old one is listed as ours to clear.
       {"QUILLFORGE's alias", [](Connect& t) {
-         t.claude_file(fmt::format(R"("quillforge-docs": {{"command":"node","args":["{}"]}})",
-                                   (t.base() / "Quillforge" / "docs" / "server.mjs").string()));
+         t.claude_file(fmt::format(R"("quillforge-docs": {{"command":"node","args":[{}]}})",
+                                   json_string((t.base() / "Quillforge" / "docs" / "server.mjs").string())));
        }, "docs", Kind::wrote, "연결됨", true},
       {"alias of ours", [](Connect& t) { t.claude_file(fmt::format("\"hwpx-mcp\": {}", t.own_hwpx())); },
        "hwpx", Kind::wrote, "연결됨", true},
@@ -151,9 +154,9 @@ TEST_F(Connect, TheExactFileOfAFirstConnection) {
   auto r = connect_tool(*tool_by_id("hwpx"), ConfigTarget::ClaudeCode, dirs());
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(claude_text(), fmt::format("{{\n  \"mcpServers\": {{\n    \"hwpx\": {{\n      \"type\": \"stdio\",\n"
-                                       "      \"command\": \"{}\",\n      \"args\": [\n        \"{}\"\n      ]\n"
+                                       "      \"command\": {},\n      \"args\": [\n        {}\n      ]\n"
                                        "    }}\n  }}\n}}\n",
-                                       node(), hwpx_script()));
+                                       json_string(node()), json_string(hwpx_script())));
   EXPECT_TRUE(r->written->backup);
 }
 
@@ -184,8 +187,8 @@ TEST_F(Connect, TheServersOwnAnswerIsTheLastWayToItsVersion) {
 
 TEST_F(Connect, DisabledEntriesPerFlavour) {
   // Claude keeps our switched-off entry switched off: rewriting it changes nothing.
-  claude_file(fmt::format(R"("hwpx": {{"type":"stdio","command":"{}","args":["{}"],"disabled":true}})", node(),
-                          hwpx_script()));
+  claude_file(fmt::format(R"("hwpx": {{"type":"stdio","command":{},"args":[{}],"disabled":true}})",
+                          json_string(node()), json_string(hwpx_script())));
   const std::string before = claude_text();
   auto r = connect_tool(*tool_by_id("hwpx"), ConfigTarget::ClaudeCode, dirs());
   ASSERT_TRUE(r) << r.error();
@@ -194,8 +197,8 @@ TEST_F(Connect, DisabledEntriesPerFlavour) {
   EXPECT_EQ(claude_text(), before);
   // Antigravity switches it on again.
   const fs::path agy = home() / ".gemini" / "config" / "mcp_config.json";
-  write_file(agy, fmt::format(R"({{"mcpServers": {{"hwpx-mcp": {{"command":"{}","args":["{}"],"disabled":true}}}}}})",
-                              node(), hwpx_script()));
+  write_file(agy, fmt::format(R"({{"mcpServers": {{"hwpx-mcp": {{"command":{},"args":[{}],"disabled":true}}}}}})",
+                              json_string(node()), json_string(hwpx_script())));
   r = connect_tool(*tool_by_id("hwpx"), ConfigTarget::Antigravity, dirs());
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->kind, Kind::refreshed);
@@ -252,12 +255,12 @@ TEST_F(Connect, ModuleDecisionTable) {
   const std::string relay = relay_program(local()).string();
   write_file(relay, "");
   const std::string own_remote =
-      fmt::format(R"({{"type":"stdio","command":"{}","args":["mcp","remote","pixellab"]}})", relay);
+      fmt::format(R"({{"type":"stdio","command":{},"args":["mcp","remote","pixellab"]}})", json_string(relay));
   const ModuleCase cases[] = {
       {"local, no entry", "playwright", "", std::nullopt, MKind::wrote, true},
       {"local, same", "filesystem",
-       fmt::format(R"("filesystem": {{"type":"stdio","command":"{}","args":["{}","-y","@modelcontextprotocol/server-filesystem","{}"]}})",
-                   node(), npx_script(local()).string(), folders[0].string()),
+       fmt::format(R"("filesystem": {{"type":"stdio","command":{},"args":[{},"-y","@modelcontextprotocol/server-filesystem",{}]}})",
+                   json_string(node()), json_string(npx_script(local()).string()), json_string(folders[0].string())),
        std::nullopt, MKind::same, false},
       {"local, someone else's", "playwright", R"("playwright": {"command":"npx","args":["@playwright/mcp"]})",
        std::nullopt, MKind::kept_others, false},

@@ -6,12 +6,14 @@
 #include "core/registry/agent_files.h"
 #include "core/registry/launch.h"
 #include "core/registry/tools.h"
+#include "testsupport/json_text.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::registry {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::json_string;
 using testing::read_file;
 using testing::write_file;
 using workspace::SetupStep;
@@ -52,9 +54,9 @@ class Disconnect : public testing::TempHomeTest {
     code_before = fmt::format(
         "{{\n  // the teacher's own\n  \"mcpServers\": {{\n"
         "    \"notion\": {{\"command\": \"npx\", \"args\": [\"-y\", \"notion\"]}},\n"
-        "    \"hwpx\": {{\"type\": \"stdio\", \"command\": \"{}\", \"args\": [\"{}\"]}},\n"
-        "    \"hwpx-old\": {{\"command\": \"node\", \"args\": [\"{}\"]}}\n  }},\n  \"theme\": 1\n}}\n",
-        node(), hwpx, upper(hwpx));
+        "    \"hwpx\": {{\"type\": \"stdio\", \"command\": {}, \"args\": [{}]}},\n"
+        "    \"hwpx-old\": {{\"command\": \"node\", \"args\": [{}]}}\n  }},\n  \"theme\": 1\n}}\n",
+        json_string(node()), json_string(hwpx), json_string(upper(hwpx)));
     code_after =
         "{\n  // the teacher's own\n  \"mcpServers\": {\n"
         "    \"notion\": {\"command\": \"npx\", \"args\": [\"-y\", \"notion\"]}\n  },\n  \"theme\": 1\n}\n";
@@ -63,8 +65,8 @@ class Disconnect : public testing::TempHomeTest {
     desktop_before = fmt::format(
         "{{\r\n  \"mcpServers\": {{\r\n"
         "    \"quillforge-docs\": {{\"command\": \"C:\\\\Program Files\\\\Quillforge\\\\node.exe\"}},\r\n"
-        "    \"law\": {{\"command\": \"{}\", \"args\": [\"mcp\", \"law\"]}}\r\n  }}\r\n}}\r\n",
-        relay_program(local()).string());
+        "    \"law\": {{\"command\": {}, \"args\": [\"mcp\", \"law\"]}}\r\n  }}\r\n}}\r\n",
+        json_string(relay_program(local()).string()));
     desktop_after =
         "{\r\n  \"mcpServers\": {\r\n"
         "    \"quillforge-docs\": {\"command\": \"C:\\\\Program Files\\\\Quillforge\\\\node.exe\"}\r\n  }\r\n}\r\n";

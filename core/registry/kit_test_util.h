@@ -20,11 +20,11 @@ inline void copy_tree(const std::filesystem::path& from, const std::filesystem::
                                       std::filesystem::copy_options::overwrite_existing);
 }
 
-// Every file below a folder, relative path to bytes.
+// Every file below a folder, relative path (written with "/" on every system) to bytes.
 inline std::map<std::string, std::string> tree_bytes(const std::filesystem::path& folder) {
   std::map<std::string, std::string> out;
   for (const auto& rel : list_files_sorted(folder))
-    out[rel.string()] = vellumar::testing::read_file(folder / rel);
+    out[rel.generic_string()] = vellumar::testing::read_file(folder / rel);
   return out;
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
+#include "testsupport/json_text.h"
 #include "testsupport/node_name.h"
 
 namespace vellumar::registry {
@@ -13,17 +16,31 @@ using workspace::ConfigTarget;
 
 const fs::path kLocal = "/h/AppData/Local";
 
+// A path under kLocal, written here with "/", as the system joins it, quoted for JSON.
+std::string local_json(std::string_view rel) {
+  fs::path path(rel);
+  return testing::json_string((kLocal / path.make_preferred()).string());
+}
+
 TEST(Launch, EveryToolHasItsServerEntry) {
+  const std::string node = local_json("Programs/vellumar-node/node.exe");
+  const auto on_node = [&](const char* script) {
+    return fmt::format(R"({{"type":"stdio","command":{},"args":[{}]}})", node, local_json(script));
+  };
+  const auto python = [](const char* command, const char* module) {
+    return fmt::format(R"({{"type":"stdio","command":{},"args":["-m","{}"]}})", local_json(command), module);
+  };
   struct Case {
     const char* id;
-    const char* entry;
+    std::string entry;
   } cases[] = {
-      {"hwpx", R"({"type":"stdio","command":"/h/AppData/Local/Programs/vellumar-node/node.exe","args":["/h/AppData/Local/Programs/hwpx-mcp/hwpx-mcp.mjs"]})"},
-      {"docs", R"({"type":"stdio","command":"/h/AppData/Local/Programs/vellumar-node/node.exe","args":["/h/AppData/Local/Programs/docs-mcp/docs-mcp.mjs"]})"},
-      {"work-chrome", R"({"type":"stdio","command":"/h/AppData/Local/Programs/vellumar-node/node.exe","args":["/h/AppData/Local/Programs/work-chrome/work-chrome.mjs"]})"},
-      {"kakao-pc", R"({"type":"stdio","command":"/h/AppData/Local/Programs/kakao-pc/python/python.exe","args":["-m","kakao_pc_mcp"]})"},
-      {"claude-hands", R"({"type":"stdio","command":"/h/AppData/Local/Programs/claude-hands/python/python.exe","args":["-m","claude_hands.server"]})"},
-      {"law", R"({"type":"stdio","command":"/h/AppData/Local/Programs/vellumar-relay/vellumar-cli.exe","args":["mcp","law"]})"},
+      {"hwpx", on_node("Programs/hwpx-mcp/hwpx-mcp.mjs")},
+      {"docs", on_node("Programs/docs-mcp/docs-mcp.mjs")},
+      {"work-chrome", on_node("Programs/work-chrome/work-chrome.mjs")},
+      {"kakao-pc", python("Programs/kakao-pc/python/python.exe", "kakao_pc_mcp")},
+      {"claude-hands", python("Programs/claude-hands/python/python.exe", "claude_hands.server")},
+      {"law", fmt::format(R"({{"type":"stdio","command":{},"args":["mcp","law"]}})",
+                          local_json("Programs/vellumar-relay/vellumar-cli.exe"))},
   };
   for (const Case& c : cases) {
     const ToolSpec* tool = tool_by_id(c.id);
@@ -34,13 +51,18 @@ TEST(Launch, EveryToolHasItsServerEntry) {
 
 TEST(Launch, EveryModuleHasItsServerEntry) {
   const std::vector<fs::path> folders = {"/school/a", "/school/b"};
+  const std::string node = local_json("Programs/vellumar-node/node.exe");
+  const std::string npx = local_json("Programs/vellumar-node/node_modules/npm/bin/npx-cli.js");
   struct Case {
     const char* id;
-    const char* entry;
+    std::string entry;
   } cases[] = {
-      {"playwright", R"({"type":"stdio","command":"/h/AppData/Local/Programs/vellumar-node/node.exe","args":["/h/AppData/Local/Programs/vellumar-node/node_modules/npm/bin/npx-cli.js","-y","@playwright/mcp","--browser","chrome"]})"},
-      {"filesystem", R"({"type":"stdio","command":"/h/AppData/Local/Programs/vellumar-node/node.exe","args":["/h/AppData/Local/Programs/vellumar-node/node_modules/npm/bin/npx-cli.js","-y","@modelcontextprotocol/server-filesystem","/school/a","/school/b"]})"},
-      {"pixellab", R"({"type":"stdio","command":"/h/AppData/Local/Programs/vellumar-relay/vellumar-cli.exe","args":["mcp","remote","pixellab"]})"},
+      {"playwright", fmt::format(R"({{"type":"stdio","command":{},"args":[{},"-y","@playwright/mcp","--browser","chrome"]}})",
+                                 node, npx)},
+      {"filesystem", fmt::format(R"({{"type":"stdio","command":{},"args":[{},"-y","@modelcontextprotocol/server-filesystem","/school/a","/school/b"]}})",
+                                 node, npx)},
+      {"pixellab", fmt::format(R"({{"type":"stdio","command":{},"args":["mcp","remote","pixellab"]}})",
+                               local_json("Programs/vellumar-relay/vellumar-cli.exe"))},
   };
   for (const Case& c : cases) {
     auto entry = module_server_entry(*module_by_id(c.id), kLocal, folders);

@@ -1,8 +1,5 @@
 #include "core/registry/probe.h"
 
-#include <signal.h>
-
-#include <fstream>
 #include <thread>
 
 #include <fmt/format.h>
@@ -10,6 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/registry/target_file.h"
+#include "testsupport/fake_program.h"
+#include "testsupport/json_text.h"
+#include "testsupport/process_state.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::registry {
@@ -20,11 +20,16 @@ using namespace std::chrono_literals;
 using testing::read_file;
 using testing::TempDir;
 
-const fs::path kFake = fs::path(VELLUMAR_TESTDATA) / "fake_mcp.sh";
+// The stand-in server, placed in the notes folder.
+std::string fake_server(const TempDir& notes) {
+  return testing::place_fake_program(notes.path() / "bin" / testing::program_file_name("fake-mcp"),
+                                     testing::play_step(fs::path(VELLUMAR_TESTDATA) / "fake_mcp.play"))
+      .string();
+}
 
 ProbeRequest fake(const std::string& mode, const TempDir& notes, bool list_tools = false) {
   ProbeRequest r;
-  r.command = kFake.string();
+  r.command = fake_server(notes);
   r.args = {mode, notes.path().string()};
   r.list_tools = list_tools;
   return r;
@@ -33,13 +38,7 @@ ProbeRequest fake(const std::string& mode, const TempDir& notes, bool list_tools
 // Gone: no such process, or only its zombie left before the reaper gets to it.
 bool process_gone(int pid) {
   for (int i = 0; i < 100; ++i) {
-    if (kill(pid, 0) != 0) return true;
-    std::ifstream stat(fmt::format("/proc/{}/stat", pid));
-    std::string line;
-    std::getline(stat, line);
-    auto close = line.rfind(')');
-    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
-      return true;
+    if (testing::process_gone(pid)) return true;
     std::this_thread::sleep_for(20ms);
   }
   return false;
@@ -171,8 +170,9 @@ TEST(Probe, ServerEntriesGiveTheVersionTheServerReports) {
   TempDir notes;
   auto entry_for = [&](const std::string& mode, const std::string& env) {
     return entry_from_value(
-        "x", Json::parse(fmt::format(R"({{"command":"{}","args":["{}","{}"],"env":{}}})",
-                                     kFake.string(), mode, notes.path().string(), env)));
+        "x", Json::parse(fmt::format(R"({{"command":{},"args":[{},{}],"env":{}}})",
+                                     testing::json_string(fake_server(notes)), testing::json_string(mode),
+                                     testing::json_string(notes.path().string()), env)));
   };
   // String members of "env" reach the server; a number or null does not.
   EXPECT_EQ(probe_server(entry_for("env-version", R"({"PROBE_A":"3.2.1-rc","PROBE_N":5})")),

@@ -8,10 +8,12 @@
 #include "core/registry/skills_prefs.h"
 #include "core/registry/skills_scan.h"
 #include "core/registry/skills_status.h"
+#include "testsupport/json_text.h"
 
 namespace vellumar::registry {
 namespace {
 namespace fs = std::filesystem;
+using testing::json_string;
 using testing::read_file;
 using testing::write_file;
 using testutil::copy_tree;
@@ -57,8 +59,8 @@ TEST_F(SkillsTest, RowsStatesAndPreferencesAsJson) {
   write_file(shared() / "only-mine" / "SKILL.md", "not in the kit");
 
   std::string want = read_file(fixture("skills-expected.json"));
-  want = replace_all(want, "@HOME@", home().string());
-  want = replace_all(want, "@SESSION@", session().string());
+  want = replace_all(want, "\"@HOME@/.claude/skills\"", json_string(claude_skills().string()));
+  want = replace_all(want, "\"@SESSION@/.agents/skills\"", json_string(shared().string()));
   EXPECT_EQ(kit_skill_rows_json(status()), want);
 
   ASSERT_TRUE(skill_pref_set(roaming(), "claude-code", "neis-school-diary", "default"));
