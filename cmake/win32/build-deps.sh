@@ -2,7 +2,8 @@
 # Cross-builds the compiled libraries of the Windows build from Debian 12's own source packages
 # (the versions pinned below) and gathers the header-only ones from the Debian packages of the
 # Linux build. Everything lands in a cache folder outside the work tree, keyed by the pins, the
-# compiler and this script, so a machine builds them once. Prints the prefix on its last line.
+# compiler, this script and its patches, so a machine builds them once. Prints the prefix on its
+# last line.
 #
 #   VELLUMAR_WIN32_CACHE  cache root (default: $XDG_CACHE_HOME or ~/.cache, then vellumar-win32)
 #   JOBS                  parallel compile jobs (default 4)
@@ -33,7 +34,9 @@ toolchain=$here/mingw-w64.cmake
 root=${VELLUMAR_WIN32_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vellumar-win32}
 header_versions=$(dpkg-query -W -f='${Package}=${Version} ' nlohmann-json3-dev libfmt-dev \
   libhowardhinnant-date-dev libtomlplusplus-dev)
-key=$( { echo "$PINS $LIBICAL $header_versions"; $CXX --version | head -1; cat "$0" "$toolchain"; } |
+patches=$here/patches
+key=$( { echo "$PINS $LIBICAL $header_versions"; $CXX --version | head -1;
+  cat "$0" "$toolchain" "$patches"/*.patch; } |
   sha256sum | cut -c1-16)
 prefix=$root/$key
 if [ -f "$prefix/.complete" ]; then
@@ -79,6 +82,12 @@ mkdir -p "$work/src"
 [ -f "$work/src/$LIBICAL_ORIG" ] || { cat "$log" >&2; exit 1; }
 tar xzf "$work/src/$LIBICAL_ORIG" -C "$work/src"
 src() { find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -1; }
+# What the Windows builds of these libraries get wrong for this program; each patch says why.
+# A patch is named after the source it applies to: libarchive-*.patch, libical-*.patch.
+for p in "$patches"/*.patch; do
+  name=${p##*/}
+  patch -d "$(src "${name%%-*}")" -p1 --quiet <"$p" || { say "patch $p failed"; exit 1; }
+done
 
 cmake_configure() {  # name source-dir cmake-args...
   local name=$1 dir=$2
