@@ -2,8 +2,8 @@
 # Cross-builds the compiled libraries of the Windows build from Debian 12's own source packages
 # (the versions pinned below) and gathers the header-only ones from the Debian packages of the
 # Linux build. Everything lands in a cache folder outside the work tree, keyed by the pins, the
-# compiler, this script and its patches, so a machine builds them once. Prints the prefix on its
-# last line.
+# compiler, this script and its patches, so a machine builds them once. The zone database of
+# Debian's tzdata comes along for the Windows programs to carry. Prints the prefix on its last line.
 #
 #   VELLUMAR_WIN32_CACHE  cache root (default: $XDG_CACHE_HOME or ~/.cache, then vellumar-win32)
 #   JOBS                  parallel compile jobs (default 4)
@@ -33,7 +33,7 @@ toolchain=$here/mingw-w64.cmake
 
 root=${VELLUMAR_WIN32_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vellumar-win32}
 header_versions=$(dpkg-query -W -f='${Package}=${Version} ' nlohmann-json3-dev libfmt-dev \
-  libhowardhinnant-date-dev libtomlplusplus-dev)
+  libhowardhinnant-date-dev libtomlplusplus-dev tzdata)
 patches=$here/patches
 key=$( { echo "$PINS $LIBICAL $header_versions"; $CXX --version | head -1;
   cat "$0" "$toolchain" "$patches"/*.patch; } |
@@ -162,11 +162,12 @@ cmake_build googletest "$(src googletest)" -DBUILD_GMOCK=ON -Dgtest_force_shared
 
 cmake_build utf8proc "$(src utf8proc)" -DUTF8PROC_INSTALL=ON -DUTF8PROC_ENABLE_TESTING=OFF
 
-# libical: the C library alone, without ICU, Berkeley DB, GLib or bindings.
+# libical: the C library alone, without ICU, Berkeley DB, GLib or bindings. It reads the same
+# zone files as on Linux (its own built-in zones are years old), from beside the program.
 cmake_build libical "$(src libical)" -DSTATIC_ONLY=True -DICAL_GLIB=False -DICAL_BUILD_DOCS=False \
   -DGOBJECT_INTROSPECTION=False -DLIBICAL_BUILD_TESTING=False -DWITH_CXX_BINDINGS=False \
   -DCMAKE_DISABLE_FIND_PACKAGE_ICU=True -DCMAKE_DISABLE_FIND_PACKAGE_BDB=True \
-  -DENABLE_GTK_DOC=False -DUSE_BUILTIN_TZDATA=True
+  -DENABLE_GTK_DOC=False -DUSE_BUILTIN_TZDATA=False
 
 wait "$sqlite_job"
 
@@ -176,6 +177,19 @@ say "gathering the header-only libraries"
 cp -r /usr/include/nlohmann /usr/include/fmt /usr/include/date /usr/include/toml++ \
   "$stage/include/"
 cp "$(src cpp-httplib)/httplib.h" "$stage/include/"
+
+# The zone database: zone.tab and every zone file, links made copies (a plain folder copies
+# anywhere); the POSIX-rule and leap-second variants stay out.
+say "gathering the zone database"
+zones=$stage/share/zoneinfo
+(cd /usr/share/zoneinfo && find . \( -name posix -o -name right \) -prune -o \
+  \( -type f -o -type l \) ! -name localtime ! -name posixrules -print) | while read -r f; do
+  if [ "$(head -c4 "/usr/share/zoneinfo/$f")" = TZif ]; then
+    mkdir -p "$zones/$(dirname "$f")"
+    cp -L "/usr/share/zoneinfo/$f" "$zones/$f"
+  fi
+done
+cp /usr/share/zoneinfo/zone.tab "$zones/"
 
 rm -rf "$stage/share/man" "$stage/share/doc" "$stage/bin"
 elapsed=$(($(date +%s) - started))
