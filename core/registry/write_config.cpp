@@ -86,7 +86,8 @@ std::expected<fs::path, std::string> write_fresh(const fs::path& first,
 
 // The backup as a second name of the file about to be replaced: the rename leaves the old
 // bytes under it, so a file of any size is kept without being written again. Gives none where
-// the file is a link or the file system keeps no such names (the caller then writes a copy).
+// the file is a link, another program holds it open (Windows) or the file system keeps no such
+// names; the caller then writes a copy.
 std::optional<fs::path> link_fresh(const fs::path& first, const fs::path& file) {
   for (int n = 1; n <= 1000; ++n) {
     fs::path candidate = first;
@@ -231,8 +232,8 @@ RegistryResult<WriteOutcome> write_config_patch(const fs::path& path, const Conf
     fs::rename(*temp, path, ec);
     if (ec) {
       // Nothing was replaced (on Windows a program holding the file open refuses the rename):
-      // a backup made as a second name would go on showing every later change of the file, and
-      // the next change in this operation must make its own.
+      // the backup would keep bytes that are still the file's, a second name would even follow
+      // its later changes, and the next change in this operation must make its own.
       if (backup) {
         std::error_code ignored;
         fs::remove(*backup, ignored);
