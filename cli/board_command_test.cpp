@@ -143,13 +143,11 @@ TEST_F(BoardCommandTest, RefusalsComeBackAfterTheErrorWord) {
 TEST_F(BoardCommandTest, ConcurrentProcessesLoseNoReport) {
   constexpr int kProcesses = 12;
   std::vector<std::thread> threads;
-  std::vector<int> codes(kProcesses, -1);
+  std::vector<testing::ProgramRun> runs(kProcesses);
   for (int i = 0; i < kProcesses; ++i)
-    threads.emplace_back([&, i] {
-      codes[i] = cli({"need", "s" + std::to_string(i), "확인", std::to_string(i)}).code;
-    });
+    threads.emplace_back([&, i] { runs[i] = cli({"need", "s" + std::to_string(i), "확인", std::to_string(i)}); });
   for (auto& t : threads) t.join();
-  for (int code : codes) EXPECT_EQ(code, 0);
+  for (const auto& run : runs) EXPECT_EQ(run.code, 0) << run.out << run.err << run.start_error;
   json b = board();
   ASSERT_EQ(b["needs"].size(), std::size_t{kProcesses});
   std::set<std::int64_t> ids;

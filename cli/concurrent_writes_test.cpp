@@ -145,7 +145,7 @@ TEST_F(ConcurrentWrites, AgentConfigurationEntriesAllLand) {
     runs.push_back({{"module", "add", "playwright", "--target", target, "--profile", p.home().string(), "--json"}, ""});
   auto results = at_once(runs);
   for (const auto& r : results) {
-    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.code, 0) << r.out << r.err << r.start_error;
     json rows = json::parse(r.out, nullptr, false);
     ASSERT_TRUE(rows.is_array() && rows.size() == 1) << r.out;
     EXPECT_EQ(rows[0]["outcome"]["result"], "wrote") << r.out;
@@ -214,7 +214,7 @@ TEST_F(ConcurrentWrites, ToolInstallsOfOneItemPlaceOneWholeCopy) {
   auto results = at_once(runs);
   int placed = 0;
   for (const auto& r : results) {
-    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.code, 0) << r.out << r.err << r.start_error;
     json rows = json::parse(r.out, nullptr, false);
     ASSERT_TRUE(rows.is_array() && rows.size() == 1) << r.out;
     const std::string result = rows[0]["result"];

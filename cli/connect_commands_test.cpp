@@ -279,14 +279,16 @@ TEST_F(ConnectCommands, DisconnectRemovesOursAndOnRequestTheFolders) {
 }
 
 // A note in a block comment over two lines after the server's comma: the cut keeps the note
-// whole, the tool folders go as asked, and the file reads as before but for the server.
+// whole, the tool folders go as asked, and the file reads as before but for the server. The
+// paths are written as JSON strings, as an agent writes them (Windows paths hold backslashes).
 TEST_F(ConnectCommands, DisconnectPastABlockCommentAfterTheComma) {
   p->install_node();
   p->install_hwpx("1.2.0");
   write_file(p->claude_code(),
-             fmt::format("{{\n  \"mcpServers\": {{\n    \"hwpx\": {{\"command\": \"{}\", \"args\": [\"{}\"]}}, "
+             fmt::format("{{\n  \"mcpServers\": {{\n    \"hwpx\": {{\"command\": {}, \"args\": [{}]}}, "
                          "/* note\n more */\n    \"mine\": {{\"command\": \"x\"}}\n  }}\n}}\n",
-                         p->node(), p->script("hwpx-mcp", "hwpx-mcp.mjs")));
+                         ordered_json(p->node()).dump(),
+                         ordered_json(p->script("hwpx-mcp", "hwpx-mcp.mjs")).dump()));
   auto run = cli({"disconnect", "--with-tools", "yes"});
   EXPECT_EQ(run.code, 0) << run.out;
   EXPECT_TRUE(run.out.starts_with("○ Claude Code · hwpx")) << run.out;

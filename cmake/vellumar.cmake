@@ -33,6 +33,15 @@ function(vellumar_add_gtest target)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
   endif()
 endfunction()
+# A Windows program that reads calendars finds the zone database beside itself.
+function(vellumar_zone_database target)
+  if(WIN32)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${VELLUMAR_WIN32_ZONEINFO}
+              $<TARGET_FILE_DIR:${target}>/zoneinfo)
+  endif()
+endfunction()
+
 function(vellumar_library name)
   # POSIX_TESTS: test files that drive POSIX facilities themselves (signals, fork, raw
   # sockets, the Secret Service); the Windows build leaves them out.
@@ -64,6 +73,7 @@ function(vellumar_library name)
         VELLUMAR_TESTDATA="${VELLUMAR_HOST_DRIVE}${CMAKE_CURRENT_SOURCE_DIR}/testdata"
         VELLUMAR_FAKE_AGENT="${VELLUMAR_HOST_DRIVE}$<TARGET_FILE:vellumar_fake_agent>")
       add_dependencies(${name}_tests vellumar_fake_agent)
+      vellumar_zone_database(${name}_tests)
       vellumar_add_gtest(${name}_tests)
     endif()
   endif()

@@ -2,8 +2,9 @@
 
 namespace vellumar::platform {
 
-// The archive library keeps names as UTF-16 on Windows and hands them out as UTF-8 on request,
-// and the program's own multibyte conversion is UTF-8 already: there is nothing to switch.
+// The archive library of the Windows build takes the "C" locale the program runs in for UTF-8
+// (its patch in cmake/win32/patches), as the program's own multibyte conversion does: there is
+// nothing to switch.
 struct Utf8NamesOnThisThread::State {};
 
 Utf8NamesOnThisThread::Utf8NamesOnThisThread() = default;

@@ -2,7 +2,8 @@
 # Cross-builds the compiled libraries of the Windows build from Debian 12's own source packages
 # (the versions pinned below) and gathers the header-only ones from the Debian packages of the
 # Linux build. Everything lands in a cache folder outside the work tree, keyed by the pins, the
-# compiler and this script, so a machine builds them once. Prints the prefix on its last line.
+# compiler, this script and its patches, so a machine builds them once. The zone database of
+# Debian's tzdata comes along for the Windows programs to carry. Prints the prefix on its last line.
 #
 #   VELLUMAR_WIN32_CACHE  cache root (default: $XDG_CACHE_HOME or ~/.cache, then vellumar-win32)
 #   JOBS                  parallel compile jobs (default 4)
@@ -32,8 +33,10 @@ toolchain=$here/mingw-w64.cmake
 
 root=${VELLUMAR_WIN32_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vellumar-win32}
 header_versions=$(dpkg-query -W -f='${Package}=${Version} ' nlohmann-json3-dev libfmt-dev \
-  libhowardhinnant-date-dev libtomlplusplus-dev)
-key=$( { echo "$PINS $LIBICAL $header_versions"; $CXX --version | head -1; cat "$0" "$toolchain"; } |
+  libhowardhinnant-date-dev libtomlplusplus-dev tzdata)
+patches=$here/patches
+key=$( { echo "$PINS $LIBICAL $header_versions"; $CXX --version | head -1;
+  cat "$0" "$toolchain" "$patches"/*.patch; } |
   sha256sum | cut -c1-16)
 prefix=$root/$key
 if [ -f "$prefix/.complete" ]; then
@@ -79,6 +82,12 @@ mkdir -p "$work/src"
 [ -f "$work/src/$LIBICAL_ORIG" ] || { cat "$log" >&2; exit 1; }
 tar xzf "$work/src/$LIBICAL_ORIG" -C "$work/src"
 src() { find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -1; }
+# What the Windows builds of these libraries get wrong for this program; each patch says why.
+# A patch is named after the source it applies to: libarchive-*.patch, libical-*.patch.
+for p in "$patches"/*.patch; do
+  name=${p##*/}
+  patch -d "$(src "${name%%-*}")" -p1 --quiet <"$p" || { say "patch $p failed"; exit 1; }
+done
 
 cmake_configure() {  # name source-dir cmake-args...
   local name=$1 dir=$2
@@ -153,11 +162,12 @@ cmake_build googletest "$(src googletest)" -DBUILD_GMOCK=ON -Dgtest_force_shared
 
 cmake_build utf8proc "$(src utf8proc)" -DUTF8PROC_INSTALL=ON -DUTF8PROC_ENABLE_TESTING=OFF
 
-# libical: the C library alone, without ICU, Berkeley DB, GLib or bindings.
+# libical: the C library alone, without ICU, Berkeley DB, GLib or bindings. It reads the same
+# zone files as on Linux (its own built-in zones are years old), from beside the program.
 cmake_build libical "$(src libical)" -DSTATIC_ONLY=True -DICAL_GLIB=False -DICAL_BUILD_DOCS=False \
   -DGOBJECT_INTROSPECTION=False -DLIBICAL_BUILD_TESTING=False -DWITH_CXX_BINDINGS=False \
   -DCMAKE_DISABLE_FIND_PACKAGE_ICU=True -DCMAKE_DISABLE_FIND_PACKAGE_BDB=True \
-  -DENABLE_GTK_DOC=False -DUSE_BUILTIN_TZDATA=True
+  -DENABLE_GTK_DOC=False -DUSE_BUILTIN_TZDATA=False
 
 wait "$sqlite_job"
 
@@ -167,6 +177,19 @@ say "gathering the header-only libraries"
 cp -r /usr/include/nlohmann /usr/include/fmt /usr/include/date /usr/include/toml++ \
   "$stage/include/"
 cp "$(src cpp-httplib)/httplib.h" "$stage/include/"
+
+# The zone database: zone.tab and every zone file, links made copies (a plain folder copies
+# anywhere); the POSIX-rule and leap-second variants stay out.
+say "gathering the zone database"
+zones=$stage/share/zoneinfo
+(cd /usr/share/zoneinfo && find . \( -name posix -o -name right \) -prune -o \
+  \( -type f -o -type l \) ! -name localtime ! -name posixrules -print) | while read -r f; do
+  if [ "$(head -c4 "/usr/share/zoneinfo/$f")" = TZif ]; then
+    mkdir -p "$zones/$(dirname "$f")"
+    cp -L "/usr/share/zoneinfo/$f" "$zones/$f"
+  fi
+done
+cp /usr/share/zoneinfo/zone.tab "$zones/"
 
 rm -rf "$stage/share/man" "$stage/share/doc" "$stage/bin"
 elapsed=$(($(date +%s) - started))

@@ -32,6 +32,10 @@ function(vellumar_win32_target name)
     INTERFACE_COMPILE_DEFINITIONS "${ARG_DEFS}")
 endfunction()
 
+# libical reads its zones from the folder "zoneinfo" beside the program (the build-deps.sh patch):
+# every Windows program of the build carries this copy of Debian's zone database there.
+set(VELLUMAR_WIN32_ZONEINFO ${deps}/share/zoneinfo)
+
 set(zlib /usr/x86_64-w64-mingw32/lib/libz.a)
 vellumar_win32_target(nlohmann_json::nlohmann_json)
 vellumar_win32_target(fmt::fmt DEFS FMT_HEADER_ONLY)

@@ -16,6 +16,7 @@
 #include "core/workspace/file_lock.h"
 #include "core/workspace/file_stamp.h"
 #include "platform/file_open.h"
+#include "platform/second_name.h"
 
 namespace vellumar::registry {
 
@@ -85,16 +86,13 @@ std::expected<fs::path, std::string> write_fresh(const fs::path& first,
 
 // The backup as a second name of the file about to be replaced: the rename leaves the old
 // bytes under it, so a file of any size is kept without being written again. Gives none where
-// the file system keeps no such names (the caller then writes a copy).
+// the file is a link, another program holds it open (Windows) or the file system keeps no such
+// names; the caller then writes a copy.
 std::optional<fs::path> link_fresh(const fs::path& first, const fs::path& file) {
-  // A link in the file's place would give a backup that follows whatever it points at.
-  std::error_code kind_ec;
-  if (!fs::is_regular_file(fs::symlink_status(file, kind_ec))) return std::nullopt;
   for (int n = 1; n <= 1000; ++n) {
     fs::path candidate = first;
     if (n > 1) candidate += fmt::format("-{}", n);
-    std::error_code ec;
-    fs::create_hard_link(file, candidate, ec);
+    const std::error_code ec = platform::link_second_name(file, candidate);
     if (!ec) return candidate;
     if (ec != std::errc::file_exists) return std::nullopt;
   }
@@ -233,6 +231,14 @@ RegistryResult<WriteOutcome> write_config_patch(const fs::path& path, const Conf
     }
     fs::rename(*temp, path, ec);
     if (ec) {
+      // Nothing was replaced (on Windows a program holding the file open refuses the rename):
+      // the backup would keep bytes that are still the file's, a second name would even follow
+      // its later changes, and the next change in this operation must make its own.
+      if (backup) {
+        std::error_code ignored;
+        fs::remove(*backup, ignored);
+        if (t_scope) t_scope->erase(key_of(path));
+      }
       drop_temp();
       return io_error(ec.message());
     }

@@ -91,11 +91,13 @@ TEST_F(WriteConfigTest, ABackupIsItsOwnFileWhateverWritesTheConfigurationLater) 
   write_file(file(), "agent");
   EXPECT_EQ(read_file(*out->backup), "0");
   EXPECT_EQ(fs::hard_link_count(*out->backup), 1u);
+}
 
-  // A link in the file's place keeps a copy of what it showed, never a second link to it.
+// A link in the file's place keeps a copy of what it showed, never a second link to it.
+TEST_F(WriteConfigTest, ABackupOfALinkInTheFilesPlaceIsACopy) {
   const fs::path real = dir.path() / "real.json";
   write_file(real, "linked");
-  fs::remove(file());
+  fs::create_directories(file().parent_path());
   fs::create_symlink(real, file());
   auto through = write_config_file(file(), append("2"), kFixedStamp);
   ASSERT_TRUE(through && through->backup);

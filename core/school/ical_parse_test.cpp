@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "platform/local_time.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::school {
@@ -372,20 +373,30 @@ TEST_F(IcalParseTest, BadInputNeverBreaks) {
 }
 
 // UTC times past the clock's nanosecond range (after 2262, as "forever" ends of rules are often
-// written) take the zone's last known offset, not one from a wrapped-around moment.
+// written) take the zone's last known offset, not one from a wrapped-around moment. Seoul as the
+// zone database names it (before 1908 its offset was 8:27:52), and as a rule, the only form that
+// the Windows C runtime reads; each where this system reads it as Seoul.
 TEST_F(IcalParseTest, UtcTimesCenturiesAwayKeepTheZonesOffset) {
-  set_env("TZ", "Asia/Seoul");  // before 1908 its offset was 8:27:52
-  auto start = [](const std::string& value) { return records(event("DTSTART:" + value + "\r\nDURATION:PT0S")); };
-  EXPECT_EQ(start("24000101T000000Z"), (std::vector<std::string>{"2400-01-01T09:00 2400-01-01T09:00"}));
-  EXPECT_EQ(start("99991231T150000Z"), (std::vector<std::string>{"10000-01-01T00:00 10000-01-01T00:00"}));
-  EXPECT_EQ(start("20260302T000000Z"), (std::vector<std::string>{"2026-03-02T09:00 2026-03-02T09:00"}));
-  auto forever = event("DTSTART:20250505T000000Z\r\nRRULE:FREQ=DAILY;UNTIL=99991231T235959Z");
-  ASSERT_EQ(forever.size(), 397u);  // every day from 2025-05-05 to the window's end, 2026-06-05
-  EXPECT_EQ(forever[1].start, "2025-05-06T09:00");
-  EXPECT_EQ(forever.back().start, "2026-06-05T09:00");
-  // COUNT and UNTIL together, which RFC 5545 forbids, make the rule unreadable: the start alone.
-  EXPECT_EQ(records(event("DTSTART:20250505T000000Z\r\nRRULE:FREQ=DAILY;COUNT=2;UNTIL=99991231T235959Z")),
-            (std::vector<std::string>{"2025-05-05T09:00 2025-05-05T10:00"}));
+  bool read_one = false;
+  for (const char* seoul : {"Asia/Seoul", "KST-9"}) {
+    set_env("TZ", seoul);
+    if (platform::utc_offset(chr::sys_seconds(chr::sys_days(chr::year(2026) / 3 / 2))) != chr::hours(9)) continue;
+    read_one = true;
+    auto start = [](const std::string& value) { return records(event("DTSTART:" + value + "\r\nDURATION:PT0S")); };
+    EXPECT_EQ(start("24000101T000000Z"), (std::vector<std::string>{"2400-01-01T09:00 2400-01-01T09:00"})) << seoul;
+    EXPECT_EQ(start("99991231T150000Z"), (std::vector<std::string>{"10000-01-01T00:00 10000-01-01T00:00"}))
+        << seoul;
+    EXPECT_EQ(start("20260302T000000Z"), (std::vector<std::string>{"2026-03-02T09:00 2026-03-02T09:00"})) << seoul;
+    auto forever = event("DTSTART:20250505T000000Z\r\nRRULE:FREQ=DAILY;UNTIL=99991231T235959Z");
+    ASSERT_EQ(forever.size(), 397u) << seoul;  // every day from 2025-05-05 to the window's end, 2026-06-05
+    EXPECT_EQ(forever[1].start, "2025-05-06T09:00") << seoul;
+    EXPECT_EQ(forever.back().start, "2026-06-05T09:00") << seoul;
+    // COUNT and UNTIL together, which RFC 5545 forbids, make the rule unreadable: the start alone.
+    EXPECT_EQ(records(event("DTSTART:20250505T000000Z\r\nRRULE:FREQ=DAILY;COUNT=2;UNTIL=99991231T235959Z")),
+              (std::vector<std::string>{"2025-05-05T09:00 2025-05-05T10:00"}))
+        << seoul;
+  }
+  EXPECT_TRUE(read_one) << "neither spelling of Seoul was read";
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "core/workspace/backup.h"
 
-#include <unistd.h>
-
 #include <clocale>
 
 #include <gmock/gmock.h>
@@ -120,8 +118,10 @@ TEST_F(BackupTest, LeavesOutSecretsBackupsVersionControlAndLinks) {
   write_file(settings() / "settings.json.bak-vellumar-20250101-000000", "b");
   write_file(settings() / "settings.json", "{}");
   write_file(root() / "outside" / "private.txt", "outside");
-  fs::create_symlink(root() / "outside" / "private.txt", data() / "linked.txt");
-  fs::create_directory_symlink(root() / "outside", session() / "linked-dir");
+  // Links, where this system makes them (Wine makes none).
+  std::error_code no_links;
+  fs::create_symlink(root() / "outside" / "private.txt", data() / "linked.txt", no_links);
+  if (!no_links) fs::create_directory_symlink(root() / "outside", session() / "linked-dir");
 
   auto summary = backup_write(session(), settings(), data(), zip());
   ASSERT_TRUE(summary) << summary.error();
@@ -180,10 +180,14 @@ TEST_F(BackupTest, ZipSavedInsideAPackedFolderDoesNotPackItself) {
 }
 
 TEST_F(BackupTest, UnreadableFileIsSkippedAndNotCounted) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   write_file(data() / "locked.json", "x");
   write_file(data() / "open.json", "y");
   fs::permissions(data() / "locked.json", fs::perms::none);
+  if (!read_file(data() / "locked.json").empty()) {
+    fs::permissions(data() / "locked.json", fs::perms::owner_all);
+    GTEST_SKIP() << "permissions do not bind this user (the superuser; on Windows they only mark "
+                    "the file read-only)";
+  }
   auto summary = backup_write(std::nullopt, settings(), data(), zip());
   fs::permissions(data() / "locked.json", fs::perms::owner_all);
   ASSERT_TRUE(summary);
