@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testsupport/launchable_files.h"
+#include "testsupport/regex_matcher.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
@@ -19,6 +20,8 @@ using testing::read_file;
 using testing::run_program;
 using testing::write_file;
 using ::testing::HasSubstr;
+using vellumar::testing::FullyMatchesRegex;
+using vellumar::testing::regex_escaped;
 using ::testing::Not;
 
 const std::string kEmptyProfile =
@@ -115,7 +118,7 @@ TEST_F(WorkspaceCommandsTest, DbListsAndAddsReferences) {
   auto added = cli({"db", "add", "--name", "학년 시간표", "--url", "https://docs.google.com/spreadsheets/d/x",
                     "--group", "양식", "--note", "매주 고침"});
   EXPECT_EQ(added.code, 0);
-  EXPECT_THAT(added.out, ::testing::MatchesRegex("적음: \\[양식\\] 학년 시간표 \\(구글 시트, id [0-9]{17}\\)\n"));
+  EXPECT_THAT(added.out, FullyMatchesRegex("적음: \\[양식\\] 학년 시간표 \\(구글 시트, id [0-9]{17}\\)\n"));
   std::string id = added.out.substr(added.out.find("id ") + 3, 17);
 
   auto forms = cli({"db", "list", "--group", "양식"});
@@ -154,7 +157,7 @@ TEST_F(WorkspaceCommandsTest, DbUploadAndRemove) {
   auto first = cli({"db", "upload", "--file", (root() / "a" / "주간 보고.hwp").string()});
   auto second = cli({"db", "upload", "--file", (root() / "b" / "주간 보고.hwp").string(), "--name", " 둘째 "});
   fs::path forms = data() / "양식";
-  EXPECT_THAT(first.out, ::testing::MatchesRegex("올림: \\[양식\\] 주간 보고 → " + (forms / "주간 보고.hwp").string() +
+  EXPECT_THAT(first.out, FullyMatchesRegex("올림: \\[양식\\] 주간 보고 → " + regex_escaped((forms / "주간 보고.hwp").string()) +
                                                  " \\(id [0-9]{17}\\)\n"));
   EXPECT_THAT(second.out, HasSubstr("올림: [양식] 둘째 → " + (forms / "주간 보고(2).hwp").string() + " (id "));
   EXPECT_EQ(read_file(forms / "주간 보고(2).hwp"), "two");

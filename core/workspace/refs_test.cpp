@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "testsupport/regex_matcher.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::workspace {
@@ -135,7 +136,7 @@ TEST_F(RefsTest, DamagedFileIsKeptBesideTheNewOne) {
   EXPECT_EQ(ids(refs), ids(default_refs().items));
   auto bad = bad_files();
   ASSERT_EQ(bad.size(), 1u);
-  EXPECT_THAT(bad[0].filename().string(), ::testing::MatchesRegex(R"(refs\.json\.bad-[0-9]{8}-[0-9]{6})"));
+  EXPECT_THAT(bad[0].filename().string(), vellumar::testing::FullyMatchesRegex(R"(refs\.json\.bad-[0-9]{8}-[0-9]{6})"));
   EXPECT_EQ(read_file(bad[0]), damaged);
   EXPECT_TRUE(load_refs(data()));
 
@@ -176,7 +177,7 @@ TEST_F(RefsTest, PutRefStoresTrimmedValuesAndChangesById) {
   EXPECT_EQ(added->name, std::string(80, 'n'));
   EXPECT_EQ(added->note, "메모");
   EXPECT_EQ(added->kind, "한글");
-  EXPECT_THAT(added->id, ::testing::MatchesRegex("[0-9]{17}"));
+  EXPECT_THAT(added->id, vellumar::testing::FullyMatchesRegex("[0-9]{17}"));
 
   // Two entries in the same millisecond still get distinct ids.
   auto second = put_ref(data(), std::nullopt, "자료", "둘", "https://b.example.kr", "");
