@@ -16,6 +16,7 @@ class CheckDriveTest : public testing::TempHomeTest {
   void SetUp() override {
     TempHomeTest::SetUp();
     set_env("ProgramFiles", (root() / "pf").string());
+    set_env("ProgramW6432", (root() / "pf").string());  // what Wine hands a 64-bit child as ProgramFiles
     set_env("VELLUMAR_DRIVE", std::nullopt);
     set_env("FIELD_RUNNER_DRIVE", std::nullopt);
   }
@@ -57,10 +58,17 @@ TEST_F(CheckDriveTest, SignedInWithMyDriveReachableLeavesOnlyTheRunningCheck) {
   EXPECT_EQ(doc["version"], "95.0.1.0");
   EXPECT_EQ(doc["signed_in"], true);
   EXPECT_EQ(doc["my_drive"], (root() / "G" / "내 드라이브").string());
+#ifdef _WIN32
+  // The system's own process list shows no Drive for desktop: starting it is the step left.
+  EXPECT_EQ(doc["running"], false);
+  EXPECT_EQ(doc["next"], "드라이브 앱이 꺼져 있습니다. 시작 메뉴에서 「Google Drive」를 켜 주세요.");
+  EXPECT_EQ(check().code, 1);
+#else
   // No process list here (no tasklist): running is unknown, which names no next step.
   EXPECT_TRUE(doc["running"].is_null());
   EXPECT_TRUE(doc["next"].is_null());
   EXPECT_EQ(check().code, 0);
+#endif
 }
 
 }  // namespace

@@ -25,7 +25,12 @@ TEST_F(ConsoleTest, HelpAndVersion) {
     std::vector<std::string> args;
     std::string out;
   };
-  const std::string about = "product: VELLUMAR\nversion: 2.1.5\nos: linux\narch: x86_64\n";
+#ifdef _WIN32
+  const std::string os = "windows";
+#else
+  const std::string os = "linux";
+#endif
+  const std::string about = "product: VELLUMAR\nversion: 2.1.5\nos: " + os + "\narch: x86_64\n";
   const Case cases[] = {
       {{}, help()},
       {{"help"}, help()},
@@ -38,7 +43,7 @@ TEST_F(ConsoleTest, HelpAndVersion) {
       {{"--json", "-v"}, "2.1.5\n"},
       {{"about"}, about},
       {{"about", "--json"},
-       "{\n  \"product\": \"VELLUMAR\",\n  \"version\": \"2.1.5\",\n  \"os\": \"linux\",\n"
+       "{\n  \"product\": \"VELLUMAR\",\n  \"version\": \"2.1.5\",\n  \"os\": \"" + os + "\",\n"
        "  \"arch\": \"x86_64\"\n}\n"},
   };
   for (const auto& c : cases) {

@@ -64,7 +64,9 @@ TEST_F(RemoteTestUrl, TheOverrideNeedsTheTestVault) {
       {"", "http://127.0.0.1:1/mcp", std::nullopt, "http://127.0.0.1:1/mcp"},
       {std::nullopt, "http://127.0.0.1:1/mcp", "https://x/mcp", "https://x/mcp"},
       {"/v", std::nullopt, "https://x/mcp", "https://x/mcp"},
+#ifndef _WIN32  // a Windows environment holds UTF-16, never bytes that are not UTF-8
       {"/v", "\xFF", "https://x/mcp", "https://x/mcp"},
+#endif
       {"/v", std::nullopt, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {

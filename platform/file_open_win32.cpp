@@ -1,5 +1,7 @@
 #include "platform/file_open.h"
 
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -11,11 +13,25 @@
 
 namespace vellumar::platform {
 
+namespace {
+
+// The C runtime of the system says EACCES for a folder, which would send the user looking at
+// permissions; POSIX says what is wrong.
+std::FILE* folder_is_no_file(const std::filesystem::path& path) {
+  if (errno != EACCES) return nullptr;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) errno = EISDIR;
+  return nullptr;
+}
+
+}  // namespace
+
 std::FILE* open_file(const std::filesystem::path& path, const char* mode) {
   std::string m(mode);
   if (m.find('x') == std::string::npos) {
     std::wstring wide(m.begin(), m.end());
-    return _wfopen(path.c_str(), wide.c_str());
+    std::FILE* f = _wfopen(path.c_str(), wide.c_str());
+    return f ? f : folder_is_no_file(path);
   }
   // The C runtime of the system does not know "x": create the file exclusively instead.
   int fd = -1;

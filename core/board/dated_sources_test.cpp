@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/board/md_sections.h"
+#include "testsupport/json_text.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::board {
@@ -103,7 +104,9 @@ TEST_F(DatedSourcesTest, SessionFoldersAndCalendar) {
   for (const char* name : {"01 MCP", "03 학생 상담", "자유", "7일"})
     fs::create_directories(paths.project_dir / name);
   write_file(paths.session_dir / "파일.txt", "x");
+#ifndef _WIN32  // a linked folder is no session folder; Wine makes no symbolic links
   fs::create_directory_symlink(paths.project_dir / "자유", paths.project_dir / "링크");
+#endif
   json s = collect(2026y / March / 2d);
   EXPECT_EQ(
       s["sessions"].dump(),
@@ -133,9 +136,9 @@ TEST_F(DatedSourcesTest, SessionFoldersAndCalendar) {
 TEST_F(DatedSourcesTest, MissingFilesGiveEmptyParts) {
   fs::remove_all(drive_);
   json s = collect(2026y / March / 2d);
-  EXPECT_EQ(s["pending"].dump(), R"({"ok":false,"source":")" +
-                                     source_paths(drive_).materials_file.string() +
-                                     R"(","deadlines":[],"counts":{}})");
+  EXPECT_EQ(s["pending"].dump(), R"({"ok":false,"source":)" +
+                                     testing::json_string(source_paths(drive_).materials_file.string()) +
+                                     R"(,"deadlines":[],"counts":{}})");
   EXPECT_EQ(s["records"]["rows"], json::array());
   EXPECT_EQ(s["sessions"], json::array());
   std::vector<std::string> keys;

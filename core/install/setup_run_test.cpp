@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include <gtest/gtest.h>
 
 #include "core/workspace/profile.h"
+#include "testsupport/json_text.h"
 #include "testsupport/temp_home.h"
 #include "testsupport/node_name.h"
 
@@ -85,6 +87,19 @@ class SetupRunTest : public testing::TempHomeTest {
     if (fs::exists(from / "roaming"))
       fs::copy(from / "roaming", roaming(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
+  // A fixture's JSON with each "<ROOT>/…" string made the path under the test's root, in
+  // this system's form and quoted as JSON quotes it.
+  std::string at_root(const std::string& text) const {
+    static const std::regex literal(R"re("<ROOT>([^"]*)")re");
+    std::string out;
+    auto last = text.cbegin();
+    for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it) {
+      out.append(last, (*it)[0].first);
+      out += testing::json_string(native(root().string() + (*it)[1].str()));
+      last = (*it)[0].second;
+    }
+    return out.append(last, text.cend());
+  }
   Row row(const SetupStep& s) const {
     return {s.stage, s.what, s.status, replace_all(s.text, root().string(), "<ROOT>")};
   }
@@ -148,13 +163,13 @@ TEST_F(SetupRunTest, OneAgentRowsAndItsFileByteForByte) {
   const auto agents = only(rows, "agents");
   ASSERT_EQ(agents.size(), 6u);  // Claude Code's six sub-agents only
   EXPECT_EQ(agents[0], (Row{"agents", "Claude Code · 나이스 담당(sonnet)", "ok",
-                            "깔림: <ROOT>/home/.claude/agents/vellumar-neis.md"}));
+                            "깔림: " + native("<ROOT>/home/.claude/agents/vellumar-neis.md")}));
   EXPECT_EQ(only(rows, "module"), (std::vector<Row>{{"module", "Claude Code · filesystem", "ok", "적음"}}));
 
   const std::string expected =
       testing::node_here(read_file(kTestdata / "profiles" / "one-after" / ".claude.json"));
   ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(replace_all(read_file(home() / ".claude.json"), root().string(), "<ROOT>"), expected);
+  EXPECT_EQ(read_file(home() / ".claude.json"), at_root(expected));
 
   // A second run with nothing changed changes nothing.
   const std::string before = read_file(home() / ".claude.json");

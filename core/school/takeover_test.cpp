@@ -7,6 +7,7 @@
 #include "core/school/google_fake_for_tests.h"
 #include "core/workspace/settings.h"
 #include "core/workspace/vault.h"
+#include "testsupport/json_text.h"
 
 namespace vellumar::school {
 namespace {
@@ -72,7 +73,7 @@ TEST_F(TakeoverTest, ScanningReportsWithoutTouchingAnything) {
   EXPECT_TRUE(fs::exists(noctila() / "google-token.json"));
   EXPECT_EQ(workspace::vault_get("google/token"), kToken);
   EXPECT_EQ(import_results_to_json(rows)[0].dump(),
-            R"({"file":")" + rows[0].file + R"(","what":"구글 로그인 토큰","imported":true})");
+            R"({"file":)" + testing::json_string(rows[0].file) + R"(,"what":"구글 로그인 토큰","imported":true})");
   ASSERT_TRUE(workspace::vault_delete("google/token"));
   EXPECT_FALSE(scan(false)[0].imported);
 }

@@ -46,8 +46,11 @@ TEST_F(LegacyTest, PartialInstallsAreNotFound) {
   fs::create_directories(root() / "elsewhere");
   EXPECT_TRUE(legacy_programs(local()).empty());
 
-  // A link in place of the 1.x folder does not count; any entry named like the program does.
+  // A link in place of the 1.x folder does not count (Wine makes no symbolic links); any entry
+  // named like the program does.
+#ifndef _WIN32
   fs::create_directory_symlink(root() / "elsewhere", local() / "VellumarPrior" / "app");
+#endif
   fs::create_directories(local() / "Programs" / "NOCTILA" / "NOCTILA.exe");
   auto found = legacy_programs(local());
   ASSERT_EQ(found.size(), 1u);
