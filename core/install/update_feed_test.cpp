@@ -91,10 +91,12 @@ TEST(UpdateFeedUrl, EnvironmentThenBuiltIn) {
     ScopedEnv own("VELLUMAR_UPDATE_FEED", "https://feed.example/x/latest.json");
     EXPECT_EQ(update_feed_url(), "https://feed.example/x/latest.json");
   }
+#ifndef _WIN32  // a Windows environment holds UTF-16, never bytes that are not UTF-8
   {
     ScopedEnv bad("VELLUMAR_UPDATE_FEED", "https://\xff/latest.json");
     EXPECT_EQ(update_feed_url(), kBuiltinFeedUrl);
   }
+#endif
 }
 
 TEST(LatestRead, RequiredOptionalAndWrongTypes) {
