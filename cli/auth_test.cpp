@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/fake_program.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
@@ -26,7 +27,10 @@ class AuthTest : public testing::TempHomeTest {
     set_env("VELLUMAR_TEST_CHAT_DIR", agents_.string());
     set_env("FAKE_AGENT_STATE", state_.string());
   }
-  void add_agent(const std::string& name) { fs::copy_file(kFakeAgents / name, agents_ / name); }
+  void add_agent(const std::string& name) {
+    testing::place_fake_program(agents_ / testing::program_file_name(name),
+                                testing::play_step(kFakeAgents / (name + ".play")));
+  }
   testing::ProgramRun cli(std::vector<std::string> args, std::string input = "") {
     testing::RunOptions options;
     options.stdin_bytes = std::move(input);
@@ -101,8 +105,8 @@ TEST_F(AuthTest, WrongWords) {
 }
 
 TEST_F(AuthTest, LoginInTheTestVaultMode) {
-  write_file(agents_ / "claude", "");  // an empty program: the vault's sign-in file stands in
-  fs::permissions(agents_ / "claude", fs::perms::owner_all);
+  // An empty program: the vault's sign-in file stands in.
+  write_file(agents_ / testing::program_file_name("claude"), "");
   auto run = cli({"auth", "login", "claude", "--email", "kim@school.kr"});
   EXPECT_EQ(run.out, "… Claude Code: (시험) 로그인한 것으로 칩니다\nClaude Code  로그인됨 · kim@school.kr\n");
   EXPECT_EQ(run.code, 0);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "cli/relay_test_fixture.h"
+#include "testsupport/fake_program.h"
 #include "testsupport/run_program.h"
+#include "testsupport/system_texts.h"
 
 namespace vellumar::cli {
 namespace {
@@ -82,13 +84,29 @@ class LawToolTest : public vellumar::testing::TempHomeTest {
     base_ = root() / "Programs";
     fs::create_directories(base_ / "vellumar-relay");
     fs::copy_file(VELLUMAR_CLI_PATH, program());
-    write_file(node(), read_file(fs::path(VELLUMAR_TESTDATA) / "fake-node.sh"));
-    fs::permissions(node(), fs::perms::owner_all);
+    // Stands in for the private Node runtime: records what it was given, talks on the
+    // inherited streams and ends with the code the test asks for.
+    const std::string at = base_.string() + "/";
+    vellumar::testing::place_fake_program(node(), "args " + at + "args.bin\nenv " + at + "env.txt\nwrite " + at +
+                                                      "oc.txt $VELLUMAR_LAW_OC\nline " + at +
+                                                      "line.txt\nput law got \ncat " + at +
+                                                      "line.txt\nput \\n\nerr law stderr\nexit $FAKE_NODE_EXIT\n");
   }
-  fs::path program() const { return base_ / "vellumar-relay" / "vellumar-cli"; }
-  fs::path node() const { return base_ / "vellumar-node" / "node"; }
+  fs::path program() const {
+    return base_ / "vellumar-relay" / vellumar::testing::program_file_name("vellumar-cli");
+  }
+  fs::path node() const { return base_ / "vellumar-node" / vellumar::testing::program_file_name("node"); }
   fs::path script() const { return base_ / "law-mcp" / "law-mcp.mjs"; }
-  std::string record() const { return read_file(base_ / "record.txt"); }
+  std::vector<std::string> node_args() const {
+    std::vector<std::string> out;
+    const std::string bytes = read_file(base_ / "args.bin");
+    for (size_t start = 0, nul; (nul = bytes.find('\0', start)) != std::string::npos; start = nul + 1)
+      out.push_back(bytes.substr(start, nul - start));
+    return out;
+  }
+  std::optional<std::string> node_oc() const {
+    return vellumar::testing::env_value(read_file(base_ / "env.txt"), "VELLUMAR_LAW_OC");
+  }
 
   fs::path base_;
 };
@@ -99,7 +117,8 @@ TEST_F(LawToolTest, StartsNodeWithTheScriptTheKeyAndInheritedStreams) {
   set_env("LOCALAPPDATA", (root() / "elsewhere").string());
   auto run = run_program(program(), {"mcp", "law", "extra"}, {.stdin_bytes = "ping\n"});
   EXPECT_EQ(run.code, 3);
-  EXPECT_EQ(record(), "arg=" + script().string() + "\noc=[  oc key \n]\n");
+  EXPECT_EQ(node_args(), std::vector<std::string>{script().string()});
+  EXPECT_EQ(read_file(base_ / "oc.txt"), "  oc key \n");
   EXPECT_EQ(run.out, "law got ping\n");
   EXPECT_EQ(run.err, "law stderr\n");
 }
@@ -109,7 +128,8 @@ TEST_F(LawToolTest, WithoutTheKeyNothingIsAddedAndTheCodeIsPassedThrough) {
     set_env("FAKE_NODE_EXIT", code);
     auto run = run_program(program(), {"mcp", "law"}, {.stdin_bytes = "hi\n"});
     EXPECT_EQ(run.code, std::stoi(code));
-    EXPECT_EQ(record(), "arg=" + script().string() + "\noc unset\n");
+    EXPECT_EQ(node_args(), std::vector<std::string>{script().string()});
+    EXPECT_EQ(node_oc(), std::nullopt);
     EXPECT_EQ(run.err, "law stderr\n");
   }
 }
@@ -121,10 +141,12 @@ TEST_F(LawToolTest, ARuntimeThatCannotStartIsReportedWithCode1) {
     std::string reason;
   };
   const std::vector<Case> cases = {
+#ifndef _WIN32  // Windows has no execute permission to take away
       {"not executable",
        [&] { fs::permissions(node(), fs::perms::owner_read | fs::perms::owner_write); },
        "Permission denied"},
-      {"missing", [&] { fs::remove(node()); }, "No such file or directory"},
+#endif
+      {"missing", [&] { fs::remove(node()); }, vellumar::testing::file_not_found_text()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

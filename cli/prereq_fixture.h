@@ -3,21 +3,20 @@
 // where the detection looks (agents in <root>/agents, program files in <root>/pf).
 #include <filesystem>
 
+#include "testsupport/fake_program.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::cli {
 
 inline void install_every_prereq(const std::filesystem::path& root) {
   namespace fs = std::filesystem;
-  auto exe = [](const fs::path& p) {
-    vellumar::testing::write_file(p, "#!/bin/sh\n");
-    fs::permissions(p, fs::perms::owner_all);
-  };
-  exe(root / "agents" / "claude");
-  exe(root / "agents" / "codex");
-  exe(root / "agents" / "agy");
+  // Agents that start, say nothing and end, as an empty script does.
+  for (const char* agent : {"claude", "codex", "agy"})
+    vellumar::testing::place_fake_program(root / "agents" / vellumar::testing::program_file_name(agent), "");
   fs::create_directories(root / "pf" / "Google" / "Drive File Stream");
-  exe(root / "pf" / "Google" / "Chrome" / "Application" / "chrome.exe");
+  const fs::path chrome = root / "pf" / "Google" / "Chrome" / "Application" / "chrome.exe";
+  vellumar::testing::write_file(chrome, "#!/bin/sh\n");
+  fs::permissions(chrome, fs::perms::owner_all);
 }
 
 }  // namespace vellumar::cli

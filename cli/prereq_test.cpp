@@ -19,6 +19,7 @@ class PrereqTest : public testing::TempHomeTest {
   void SetUp() override {
     TempHomeTest::SetUp();
     set_env("ProgramFiles", (root() / "pf").string());
+    set_env("ProgramW6432", (root() / "pf").string());  // what Wine hands a 64-bit child as ProgramFiles
     set_env("ProgramFiles(x86)", (root() / "pf86").string());
     set_env("VELLUMAR_TEST_CHAT_DIR", (root() / "agents").string());
   }

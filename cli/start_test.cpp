@@ -6,6 +6,7 @@
 
 #include "core/school/google_client.h"
 #include "cli/prereq_fixture.h"
+#include "testsupport/fake_program.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
@@ -28,6 +29,7 @@ class StartTest : public testing::TempHomeTest {
     set_env("VELLUMAR_TEST_GOOGLE", std::nullopt);
     set_env("VELLUMAR_TEST_BUILTIN_GOOGLE", std::nullopt);
     set_env("ProgramFiles", (root() / "pf").string());
+    set_env("ProgramW6432", (root() / "pf").string());  // what Wine hands a 64-bit child as ProgramFiles
     set_env("ProgramFiles(x86)", (root() / "pf86").string());
     set_env("VELLUMAR_TEST_CHAT_DIR", (root() / "agents").string());
     set_env("VELLUMAR_TEST_WINGET", winget_log().string());
@@ -41,9 +43,9 @@ class StartTest : public testing::TempHomeTest {
     return run_program(VELLUMAR_CLI_PATH, args);
   }
   // An empty program: in test mode its sign-in is a file in the test vault.
-  void agent(const std::string& name) {
-    write_file(root() / "agents" / name, "");
-    fs::permissions(root() / "agents" / name, fs::perms::owner_all);
+  void agent(const std::string& file_name) {
+    write_file(root() / "agents" / file_name, "");
+    fs::permissions(root() / "agents" / file_name, fs::perms::owner_all);
   }
   fs::path winget_log() const { return root() / "winget.log"; }
   ordered_json settings() const {
@@ -79,7 +81,7 @@ TEST_F(StartTest, AnEmailThatIsNoneEndsTheRunAfterOneRow) {
 }
 
 TEST_F(StartTest, EveryStageInOrderWithItsProgress) {
-  agent("claude");
+  agent(testing::program_file_name("claude"));
   agent("antigravity-ide.cmd");  // the Antigravity app without its command line
   auto run = start({"--email", " kim@school.kr "});
   EXPECT_EQ(run.code, 0) << run.out;
@@ -148,8 +150,9 @@ TEST_F(StartTest, NothingMissingAndGoogleAlreadySignedIn) {
 }
 
 TEST_F(StartTest, SignInsInJsonModeAndAFailedOne) {
-  agent("claude");
-  fs::copy_file(kInstallData / "agents" / "codex", root() / "agents" / "codex");
+  agent(testing::program_file_name("claude"));
+  testing::place_fake_program(root() / "agents" / testing::program_file_name("codex"),
+                              testing::play_step(kInstallData / "agents" / "codex.play"));
   const fs::path state = root() / "state";
   write_file(state / "login.txt", "exit");  // the Codex sign-in gives up at once
   set_env("FAKE_AGENT_STATE", state.string());

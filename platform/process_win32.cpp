@@ -1,6 +1,8 @@
 #include "platform/process.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -285,11 +287,53 @@ Result<void> write_all(HANDLE pipe, HANDLE wake, std::string_view bytes) {
 }
 
 // The job of every child started here, by process id, so that a tree kill by id reaches the
-// grandchildren that taskkill would miss once their parent is gone.
+// grandchildren that a walk of the parents would miss once their parent is gone.
 std::mutex jobs_mu;
 std::map<DWORD, HANDLE>& jobs() {
   static std::map<DWORD, HANDLE> table;
   return table;
+}
+
+std::optional<ULONGLONG> creation_time(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
+  return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// Ends `root` and every process it started, walking the table of parents as taskkill /T does
+// (Wine's taskkill knows no /T). A parent's id may have been reused since a child was started,
+// so only a child begun after its parent counts as its own.
+void terminate_descendants_and(DWORD root) {
+  std::multimap<DWORD, DWORD> children;
+  if (Handle snapshot{CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)}) {
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.h, &entry); more; more = Process32NextW(snapshot.h, &entry))
+      if (entry.th32ProcessID != entry.th32ParentProcessID)
+        children.emplace(entry.th32ParentProcessID, entry.th32ProcessID);
+  }
+  struct Found {
+    DWORD pid;
+    Handle process;
+    ULONGLONG created;
+  };
+  std::vector<Found> tree;
+  Handle first{OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, root)};
+  if (!first) return;
+  const ULONGLONG root_created = creation_time(first.h).value_or(0);
+  tree.push_back({root, std::move(first), root_created});
+  for (size_t at = 0; at < tree.size(); ++at) {
+    auto [from, to] = children.equal_range(tree[at].pid);
+    for (auto it = from; it != to; ++it) {
+      Handle child{OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, it->second)};
+      if (!child) continue;
+      std::optional<ULONGLONG> created = creation_time(child.h);
+      if (!created || *created < tree[at].created) continue;
+      if (std::any_of(tree.begin(), tree.end(), [&](const Found& f) { return f.pid == it->second; })) continue;
+      tree.push_back({it->second, std::move(child), *created});
+    }
+  }
+  for (const Found& f : tree) TerminateProcess(f.process.h, kKilledCode);
 }
 
 // Handles are made inheritable only for the moment of one start, one start at a time, so that
@@ -597,12 +641,7 @@ void kill_process_tree(int pid) {
       return;
     }
   }
-  ProcessSpec spec;
-  spec.program = "taskkill";
-  spec.args = {"/pid", std::to_string(pid), "/T", "/F"};
-  spec.stdout_mode = Stdio::Null;
-  spec.stderr_mode = Stdio::Null;
-  (void)run_capture(std::move(spec), std::chrono::seconds(10));
+  terminate_descendants_and(static_cast<DWORD>(pid));
 }
 
 }  // namespace vellumar::platform

@@ -13,22 +13,16 @@
 #include "platform/process.h"
 #include "platform/rename.h"
 #include "platform/win32_text.h"
+#include "testsupport/fake_program.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::platform {
 namespace {
 namespace fs = std::filesystem;
+using vellumar::testing::place_fake_program;
 using vellumar::testing::read_file;
 using vellumar::testing::TempDir;
 using vellumar::testing::write_file;
-
-// A copy of the stand-in agent under `name` in `dir`, playing `script`.
-fs::path fake_agent(const fs::path& dir, const std::string& name, const std::string& script) {
-  fs::path program = dir / name;
-  fs::copy_file(fs::path(VELLUMAR_FAKE_AGENT), program, fs::copy_options::overwrite_existing);
-  write_file(fs::path(program).replace_extension(".play"), script);
-  return program;
-}
 
 std::vector<std::string> split_nul(const std::string& bytes) {
   std::vector<std::string> out;
@@ -48,46 +42,56 @@ bool process_gone_within(DWORD pid, std::chrono::milliseconds limit) {
 
 TEST(Win32Process, TreeKillEndsTheGrandchildThroughTheJob) {
   TempDir dir;
+  const fs::path pid_file = dir.path() / "grandchild.pid";
   write_file(dir.path() / "grandchild.play", "out alive\nsleep 60000\n");
-  fs::path agent = fake_agent(dir.path(), "agent.exe",
-                              "spawn " + win32::path_text(dir.path() / "grandchild.play") +
-                                  "\nsleep 60000\n");
-  std::mutex mu;
-  std::optional<DWORD> grandchild;
+  fs::path agent = place_fake_program(dir.path() / "agent.exe",
+                              "spawn " + win32::path_text(pid_file) + " " +
+                                  win32::path_text(dir.path() / "grandchild.play") + "\nsleep 60000\n");
   ProcessSpec spec;
   spec.program = agent;
-  spec.on_stdout_line = [&](std::string_view line) {
-    if (line.starts_with("spawned ")) {
-      std::lock_guard lock(mu);
-      grandchild = static_cast<DWORD>(std::stoul(std::string(line.substr(8))));
-    }
-  };
+  spec.on_stdout_line = [](std::string_view) {};
   auto child = Child::spawn(std::move(spec));
   ASSERT_TRUE(child) << child.error();
-  for (int i = 0; i < 200; ++i) {
-    {
-      std::lock_guard lock(mu);
-      if (grandchild) break;
-    }
+  for (int i = 0; i < 200 && read_file(pid_file).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  std::optional<DWORD> pid;
-  {
-    std::lock_guard lock(mu);
-    pid = grandchild;
-  }
-  ASSERT_TRUE(pid) << "the agent did not start its own child";
+  const DWORD pid = static_cast<DWORD>(std::atol(read_file(pid_file).c_str()));
+  ASSERT_GT(pid, 0u) << "the agent did not start its own child";
   child->kill_tree();
   auto status = child->wait(std::chrono::seconds(10));
   ASSERT_TRUE(status);
   EXPECT_NE(status->code, 0);
-  EXPECT_TRUE(process_gone_within(*pid, std::chrono::seconds(5)));
+  EXPECT_TRUE(process_gone_within(pid, std::chrono::seconds(5)));
+}
+
+// A process that was not started here (an agent's helper) is ended by id with all it started,
+// and nothing above it.
+TEST(Win32Process, TreeKillByIdEndsWhatTheProcessStartedButNotItsParent) {
+  TempDir dir;
+  const fs::path middle_pid = dir.path() / "middle.pid", leaf_pid = dir.path() / "leaf.pid";
+  write_file(dir.path() / "leaf.play", "sleep 60000\n");
+  write_file(dir.path() / "middle.play", "spawn " + win32::path_text(leaf_pid) + " leaf.play\nsleep 60000\n");
+  ProcessSpec spec;
+  spec.program = place_fake_program(dir.path() / "agent.exe",
+                                    "spawn " + win32::path_text(middle_pid) + " middle.play\nsleep 60000\n");
+  auto agent = Child::spawn(std::move(spec));
+  ASSERT_TRUE(agent) << agent.error();
+  for (int i = 0; i < 200 && read_file(leaf_pid).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const int middle = std::atoi(read_file(middle_pid).c_str()), leaf = std::atoi(read_file(leaf_pid).c_str());
+  ASSERT_GT(middle, 0);
+  ASSERT_GT(leaf, 0) << "the helper did not start its own child";
+  kill_process_tree(middle);
+  EXPECT_TRUE(process_gone_within(static_cast<DWORD>(middle), std::chrono::seconds(5)));
+  EXPECT_TRUE(process_gone_within(static_cast<DWORD>(leaf), std::chrono::seconds(5)));
+  EXPECT_FALSE(agent->exit_status());
+  agent->kill_tree();
+  EXPECT_TRUE(agent->wait(std::chrono::seconds(10)));
 }
 
 TEST(Win32Process, CmdProgramsGetEveryArgumentBackUnchanged) {
   TempDir dir;
   fs::path args_file = dir.path() / "args.bin";
-  fs::path real = fake_agent(dir.path(), "real.exe", "args " + win32::path_text(args_file) + "\n");
+  fs::path real = place_fake_program(dir.path() / "real.exe", "args " + win32::path_text(args_file) + "\n");
   // An agent installed by npm is a .cmd shim that hands its arguments on with %*.
   write_file(dir.path() / "agent.cmd", "@\"" + win32::path_text(real) + "\" %*\r\n");
   const std::vector<std::string> args = {
@@ -119,7 +123,7 @@ TEST(Win32Process, CmdProgramsRefuseWhatCmdWouldExpandOrLetOut) {
 
 TEST(Win32Process, BareNamesAreFoundWithTheirWindowsExtension) {
   TempDir dir;
-  fake_agent(dir.path(), "claude.exe", "out 안녕하세요\r\nexit 3\n");
+  place_fake_program(dir.path() / "claude.exe", "out 안녕하세요\r\nexit 3\n");
   EnvList env = environment();
   env_set(env, "Path", win32::path_text(dir.path()));  // Windows spells it "Path"
   ProcessSpec spec;

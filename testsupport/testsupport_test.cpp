@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/fake_program.h"
 #include "testsupport/loopback_server.h"
 #include "testsupport/run_program.h"
+#include "testsupport/system_texts.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::testing {
@@ -9,20 +11,24 @@ namespace {
 
 TEST(RunProgram, PassesArgsEnvAndStdinAndCapturesAll) {
   ScopedEnv keep("VELLUMAR_PROBE_GONE", "here");
-  auto run = run_program("/bin/sh",
-                         {"-c", "printf '%s|' \"$1\" \"$VELLUMAR_PROBE_SET\" \"${VELLUMAR_PROBE_GONE-unset}\"; "
-                                "cat >&2; exit 4",
-                          "sh", "가 \"나\""},
+  TempDir dir;
+  const std::string at = dir.path().string() + "/";
+  const auto program = place_fake_program(dir.path() / program_file_name("probe"),
+                                          "args " + at + "args.bin\nput $VELLUMAR_PROBE_SET|\nenv " + at +
+                                              "env.txt\nstdin " + at + "in.txt\necat " + at + "in.txt\nexit 4\n");
+  auto run = run_program(program, {"가 \"나\"", ""},
                          {.env = {{"VELLUMAR_PROBE_SET", "설정"}, {"VELLUMAR_PROBE_GONE", std::nullopt}},
                           .stdin_bytes = "입력"});
   EXPECT_EQ(run.start_error, "");
-  EXPECT_EQ(run.out, "가 \"나\"|설정|unset|");
+  EXPECT_EQ(read_file(dir.path() / "args.bin"), std::string("가 \"나\"\0\0", 11));
+  EXPECT_EQ(run.out, "설정|");
+  EXPECT_EQ(read_file(dir.path() / "env.txt").find("VELLUMAR_PROBE_GONE="), std::string::npos);
   EXPECT_EQ(run.err, "입력");
   EXPECT_EQ(run.code, 4);
   EXPECT_FALSE(run.timed_out);
 
-  auto missing = run_program("/nonexistent/program", {});
-  EXPECT_EQ(missing.start_error, "No such file or directory");
+  auto missing = run_program(dir.path() / "nonexistent" / "program", {});
+  EXPECT_EQ(missing.start_error, file_not_found_text());
 }
 
 TEST(LoopbackServer, ServesOnItsOwnPortAndLogsRequests) {

@@ -80,18 +80,20 @@ TEST(ChatArgs, AgyAllowListIsOneCompactArgument) {
 }
 
 TEST(ChatPrompt, JoinsThePiecesWithoutExtraSeparators) {
-  std::string text = chat_full_text(false, "  질문\n", "/data");
+  const std::filesystem::path data = "/data";
+  std::string text = chat_full_text(false, "  질문\n", data);
   EXPECT_TRUE(text.starts_with("[VELLUMAR 안내 — 선생님 화면에는 보이지 않음]\n"));
   EXPECT_TRUE(text.ends_with("물으세요.\n\n[선생님 글]\n질문"));
   EXPECT_NE(text.find("보이지 않음]\n- 선생님이 골라야"), std::string::npos);
   EXPECT_NE(text.find("(임시저장 확인 창도 눌러도 됨)."), std::string::npos);
-  EXPECT_NE(text.find("양식 파일 자리 포함): /data/refs.json\n"), std::string::npos);
-  EXPECT_NE(text.find("나이스 공개 자료): /data/학교 DB 폴더의 「학사일정 YYYYMM.json」"), std::string::npos);
+  EXPECT_NE(text.find("양식 파일 자리 포함): " + (data / "refs.json").string() + "\n"), std::string::npos);
+  EXPECT_NE(text.find("나이스 공개 자료): " + (data / "학교 DB").string() + " 폴더의 「학사일정 YYYYMM.json」"),
+            std::string::npos);
   EXPECT_EQ(text.find(std::string(agy_terminal_note())), std::string::npos);
   std::string_view pre = hidden_preamble();
   EXPECT_EQ(std::count(pre.begin(), pre.end(), '\n'), 8);
 
-  std::string agy = chat_full_text(true, "질문", "/data");
+  std::string agy = chat_full_text(true, "질문", data);
   EXPECT_TRUE(agy.ends_with(std::string(agy_terminal_note()) + "\n\n[선생님 글]\n질문"));
   EXPECT_EQ(agy_terminal_note().size(), 265u);
 }

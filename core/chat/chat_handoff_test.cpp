@@ -6,6 +6,7 @@
 #include "core/chat/chat_args.h"
 #include "core/chat/chat_test_print.h"
 #include "core/chat/fake_agent_support.h"
+#include "testsupport/fake_program.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::chat {
@@ -13,6 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using vellumar::testing::env_value;
+using vellumar::testing::place_fake_program;
+using vellumar::testing::play_step;
+using vellumar::testing::program_file_name;
 using vellumar::testing::read_file;
 using vellumar::testing::write_file;
 
@@ -27,11 +32,9 @@ class HandoffTest : public vellumar::testing::TempHomeTest {
     install = root() / "Antigravity";
     work = root() / "work";
     fs::create_directories(work);
-    launcher = install / "bin" / "antigravity-ide";
-    write_file(launcher, "#!/bin/sh\nprintf 'launcher\\n' > launcher_ran.txt\n");
-    fs::permissions(launcher, fs::perms::owner_all);
-    fs::copy_file(kData / "ide_exe.sh", install / "Antigravity IDE");
-    fs::permissions(install / "Antigravity IDE", fs::perms::owner_all);
+    launcher = place_fake_program(install / "bin" / program_file_name("antigravity-ide"),
+                                  "append launcher_ran.txt launcher\n");
+    ide = place_fake_program(install / program_file_name("Antigravity IDE"), play_step(kData / "ide_exe.play"));
     write_file(install / "resources" / "app" / "out" / "cli.js", "// cli\n");
   }
 
@@ -49,7 +52,7 @@ class HandoffTest : public vellumar::testing::TempHomeTest {
     return events;
   }
 
-  fs::path install, work, launcher;
+  fs::path install, work, launcher, ide;
 };
 
 TEST_F(HandoffTest, HandsTheMessageToTheIdeRunAsNode) {
@@ -63,12 +66,15 @@ TEST_F(HandoffTest, HandsTheMessageToTheIdeRunAsNode) {
   EXPECT_EQ(split_nul(read_file(work / "handoff_args.bin")),
             (std::vector<std::string>{(install / "resources" / "app" / "out" / "cli.js").string(),
                                       "chat", " -v"}));
-  EXPECT_EQ(read_file(work / "handoff_env.txt"), "ELECTRON_RUN_AS_NODE=1\nVSCODE_DEV=unset\nCLAUDECODE=unset\n");
+  const std::string env = read_file(work / "handoff_env.txt");
+  EXPECT_EQ(env_value(env, "ELECTRON_RUN_AS_NODE"), "1");
+  EXPECT_EQ(env_value(env, "VSCODE_DEV"), std::nullopt);
+  EXPECT_EQ(env_value(env, "CLAUDECODE"), std::nullopt);
 }
 
 TEST_F(HandoffTest, ReportsWhyTheIdeDidNotTakeTheMessage) {
   set_env("FAKE_EXIT", "3");
-  set_env("FAKE_STDERR_TEXT", "first\nno window: ghp_abcdefghijklmnopqrstuvwx");
+  set_env("FAKE_STDERR_TEXT", "first\nno window: ghp_abcdefghijklmnopqrstuvwx\n");
   EXPECT_EQ(run("안녕"), std::vector<ChatEvent>{done_error(
                              "Antigravity 가 글을 받지 못했습니다: no window: 〔가림〕")});
   set_env("FAKE_STDERR_TEXT", std::nullopt);
@@ -85,7 +91,7 @@ TEST_F(HandoffTest, RefusesEmptyAndOverlongMessagesWithoutStarting) {
 }
 
 TEST_F(HandoffTest, EndsALauncherThatDoesNotReturn) {
-  set_env("FAKE_SLEEP", "30");
+  set_env("FAKE_SLEEP", "30000");
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(run("안녕", 1s), std::vector<ChatEvent>{done_error(
                                  "Antigravity 가 60초 안에 글을 받지 않았습니다. Antigravity 를 한 번 직접 켜 "
@@ -94,7 +100,7 @@ TEST_F(HandoffTest, EndsALauncherThatDoesNotReturn) {
 }
 
 TEST_F(HandoffTest, WithoutTheIdeExecutableTheLauncherItselfRuns) {
-  fs::remove(install / "Antigravity IDE");
+  fs::remove(ide);
   platform::ProcessSpec spec = antigravity_node_command(launcher);
   EXPECT_EQ(spec.program, launcher);
   EXPECT_TRUE(spec.args.empty());

@@ -11,6 +11,7 @@
 #include "core/chat/chat_prompt.h"
 #include "core/chat/chat_test_print.h"
 #include "core/chat/fake_agent_support.h"
+#include "testsupport/fake_program.h"
 #include "testsupport/process_state.h"
 #include "testsupport/temp_home.h"
 
@@ -46,11 +47,10 @@ class ChatTurnTest : public vellumar::testing::TempHomeTest {
     fs::create_directories(root() / "bin");
   }
 
-  // The fake script placed under the agent's own program name.
+  // The stand-in program under the agent's own program name, playing a script of the test data.
   AgentProgram program(AgentKind kind, const std::string& script, const std::string& name) {
-    fs::path to = root() / "bin" / name;
-    fs::copy_file(kData / script, to, fs::copy_options::overwrite_existing);
-    fs::permissions(to, fs::perms::owner_all);
+    fs::path to = vellumar::testing::place_fake_program(
+        root() / "bin" / vellumar::testing::program_file_name(name), vellumar::testing::play_step(kData / script));
     std::string label = std::string(workspace::agent_label(kind));
     return {to, label, true, kind};
   }
@@ -108,7 +108,7 @@ TEST_F(ChatTurnTest, ClaudeTurnGetsItsCommandLineCleanEnvironmentAndPromptOnStdi
   set_env("VELLUMAR_KEEP_ME", "yes");
   set_env("FAKE_STREAM", (kData / "claude_turn.jsonl").string());
   set_env("FAKE_STDERR", (kData / "stderr_policy.txt").string());
-  auto turn = turn_for(program(AgentKind::Claude, "fake_agent.sh", "claude"), "  가정통신문 만들어 줘\n");
+  auto turn = turn_for(program(AgentKind::Claude, "fake_agent.play", "claude"), "  가정통신문 만들어 줘\n");
   turn.session = "0b7c2f3e-5d1a-4e8b";
   turn.model = "opus";
   TurnRun r = run(turn);
@@ -122,7 +122,7 @@ TEST_F(ChatTurnTest, ClaudeTurnGetsItsCommandLineCleanEnvironmentAndPromptOnStdi
   EXPECT_THAT(env, Not(HasSubstr("CLAUDECODE=")));
   EXPECT_THAT(env, Not(HasSubstr("CLAUDE_CODE_ENTRYPOINT=")));
   EXPECT_THAT(env, Not(HasSubstr("claude_agent_sdk_version=")));
-  EXPECT_THAT(env, HasSubstr("VELLUMAR_KEEP_ME=yes"));
+  EXPECT_EQ(vellumar::testing::env_value(env, "VELLUMAR_KEEP_ME"), "yes");
 
   EXPECT_EQ(r.spawn_calls, 1);
   EXPECT_GT(r.pid, 0u);
@@ -146,7 +146,7 @@ TEST_F(ChatTurnTest, ClaudeTurnGetsItsCommandLineCleanEnvironmentAndPromptOnStdi
 
 TEST_F(ChatTurnTest, CodexTurnDeliversOnlyTheFirstDoneAndLast) {
   set_env("FAKE_STREAM", (kData / "codex_turn.jsonl").string());
-  auto turn = turn_for(program(AgentKind::Codex, "fake_agent.sh", "codex"));
+  auto turn = turn_for(program(AgentKind::Codex, "fake_agent.play", "codex"));
   turn.session = "short";  // not a safe id: a new session
   turn.model = "gpt-6.2-sol";
   turn.all_permissions = true;
@@ -169,7 +169,7 @@ TEST_F(ChatTurnTest, CodexTurnDeliversOnlyTheFirstDoneAndLast) {
 
 TEST_F(ChatTurnTest, AgyTurnTakesThePromptAsAnArgumentAndReadsItsStream) {
   set_env("FAKE_STREAM", (kData / "agy_turn.jsonl").string());
-  auto turn = turn_for(program(AgentKind::Antigravity, "fake_agent.sh", "agy"));
+  auto turn = turn_for(program(AgentKind::Antigravity, "fake_agent.play", "agy"));
   turn.session = "agy-conv-12345678";
   TurnRun r = run(turn);
 
@@ -194,7 +194,7 @@ TEST_F(ChatTurnTest, AgyTurnTakesThePromptAsAnArgumentAndReadsItsStream) {
 }
 
 TEST_F(ChatTurnTest, AgyRefusesMoreThan8000CharactersBeforeStarting) {
-  auto agy = program(AgentKind::Antigravity, "fake_agent.sh", "agy");
+  auto agy = program(AgentKind::Antigravity, "fake_agent.play", "agy");
   std::string at_limit;
   for (int i = 0; i < 8000; ++i) at_limit += "가";
 
@@ -209,7 +209,7 @@ TEST_F(ChatTurnTest, AgyRefusesMoreThan8000CharactersBeforeStarting) {
 }
 
 TEST_F(ChatTurnTest, EndsByExitCodeWhenNoEndRecordCame) {
-  auto claude = program(AgentKind::Claude, "fake_agent.sh", "claude");
+  auto claude = program(AgentKind::Claude, "fake_agent.play", "claude");
   {
     TurnRun r = run(turn_for(claude));
     EXPECT_EQ(r.events, std::vector<ChatEvent>{done_ok()});
@@ -231,14 +231,13 @@ TEST_F(ChatTurnTest, EndsByExitCodeWhenNoEndRecordCame) {
 }
 
 TEST_F(ChatTurnTest, PlainLinesAreShownAndBrokenBytesEndTheReading) {
-  TurnRun r = run(turn_for(program(AgentKind::Claude, "broken_agent.sh", "claude")));
+  TurnRun r = run(turn_for(program(AgentKind::Claude, "broken_agent.play", "claude")));
   EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Text{"hello\n"}, done_ok()}));
 }
 
 TEST_F(ChatTurnTest, PlainLinesAreMasked) {
-  fs::path script = root() / "bin" / "claude";
-  vellumar::testing::write_file(script, "#!/bin/sh\necho 'key sk-ant-abcdefghijklmnop1234 here'\n");
-  fs::permissions(script, fs::perms::owner_all);
+  fs::path script = vellumar::testing::place_fake_program(
+      root() / "bin" / vellumar::testing::program_file_name("claude"), "out key sk-ant-abcdefghijklmnop1234 here\n");
   TurnRun r = run(turn_for({script, "Claude Code", true, AgentKind::Claude}));
   EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Text{"key 〔가림〕 here\n"}, done_ok()}));
 }
@@ -251,7 +250,7 @@ TEST_F(ChatTurnTest, AProgramThatCannotStartEndsWithItsLabel) {
 }
 
 TEST_F(ChatTurnTest, ASilentAgentIsEndedAtTheNoAnswerLimit) {
-  auto silent = program(AgentKind::Claude, "silent_agent.sh", "claude");
+  auto silent = program(AgentKind::Claude, "silent_agent.play", "claude");
   for (std::uint64_t limit : {0u, 1u}) {
     SCOPED_TRACE(limit);
     auto turn = turn_for(silent);
@@ -269,7 +268,7 @@ TEST_F(ChatTurnTest, ASilentAgentIsEndedAtTheNoAnswerLimit) {
 
 TEST_F(ChatTurnTest, AnAgentThatAnsweredIsNotStoppedWhileItThinks) {
   // It answers at once and then works for twice the limit.
-  auto turn = turn_for(program(AgentKind::Claude, "slow_agent.sh", "claude"));
+  auto turn = turn_for(program(AgentKind::Claude, "slow_agent.play", "claude"));
   turn.no_answer_limit = 2;
   TurnRun r = run(turn);
   EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Session{"slow-session-1"}, done_ok()}));
@@ -278,7 +277,7 @@ TEST_F(ChatTurnTest, AnAgentThatAnsweredIsNotStoppedWhileItThinks) {
 
 TEST_F(ChatTurnTest, EndsWhenTheAgentHasEndedThoughAHelperHoldsItsOutput) {
   // The helper it leaves behind keeps the output pipe open for a minute.
-  auto turn = turn_for(program(AgentKind::Claude, "background_agent.sh", "claude"));
+  auto turn = turn_for(program(AgentKind::Claude, "background_agent.play", "claude"));
   TurnRun r = run(turn);
   EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Session{"bg-session-1"}, done_ok()}));
   EXPECT_LT(r.took, 5s);
@@ -289,7 +288,7 @@ TEST_F(ChatTurnTest, EndsWhenTheAgentHasEndedThoughAHelperHoldsItsOutput) {
 }
 
 TEST_F(ChatTurnTest, StopEndsTheWholeProcessTree) {
-  auto turn = turn_for(program(AgentKind::Claude, "tree_agent.sh", "claude"));
+  auto turn = turn_for(program(AgentKind::Claude, "tree_agent.play", "claude"));
   std::thread stopper;
   int grandchild = 0;
   TurnRun r = run(turn, [&](std::uint32_t pid) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/fake_program.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::chat {
@@ -31,16 +32,14 @@ TEST(ClaudePlanWord, ReadsTheObjectInsideTheAnswer) {
 class ModelListTest : public vellumar::testing::TempHomeTest {
  protected:
   workspace::KnownDirs dirs() { return {home(), roaming(), local()}; }
-  workspace::AgentProgram script(AgentKind kind, const std::string& name, const std::string& body) {
-    fs::path p = root() / "bin" / name;
-    write_file(p, "#!/bin/sh\n" + body);
-    fs::permissions(p, fs::perms::owner_all);
-    return {p, "x", true, kind};
+  workspace::AgentProgram script(AgentKind kind, const std::string& name, const std::string& steps) {
+    namespace t = vellumar::testing;
+    return {t::place_fake_program(root() / "bin" / t::program_file_name(name), steps), "x", true, kind};
   }
 };
 
 TEST_F(ModelListTest, ClaudeRowsFollowThePlan) {
-  auto free = script(AgentKind::Claude, "claude", "echo 'Signed in'; echo '{\"subscriptionType\":\"Free\"}'\n");
+  auto free = script(AgentKind::Claude, "claude", "out Signed in\nout {\"subscriptionType\":\"Free\"}\n");
   EXPECT_EQ(list_agent_models(dirs(), free),
             (std::vector<ModelRow>{{"auto", "자동 — 문서는 Sonnet, 창 조작은 Sonnet", false, "유료 요금제"},
                                    {"opus", "Opus", false, "유료 요금제"},

@@ -4,6 +4,7 @@
 
 #include "core/chat/conversation.h"
 #include "platform/env.h"
+#include "testsupport/fake_program.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::chat {
@@ -64,15 +65,16 @@ class UsageReadoutTest : public vellumar::testing::TempHomeTest {
  protected:
   void SetUp() override {
     TempHomeTest::SetUp();
-    // Reset times are shown in local time; fix the zone so the figures are known.
-    set_env("TZ", "Asia/Seoul");
+    // Reset times are shown in local time; fix the zone so the figures are known (Seoul, in the
+    // form Windows' C runtime reads too).
+    set_env("TZ", "KST-9");
     fs::create_directories(root() / "bin");
   }
   workspace::KnownDirs dirs() { return {home(), roaming(), local()}; }
   workspace::AgentProgram program(AgentKind kind, const std::string& name) {
-    fs::path to = root() / "bin" / name;
-    fs::copy_file(kData / "usage_agent.sh", to);
-    fs::permissions(to, fs::perms::owner_all);
+    namespace t = vellumar::testing;
+    fs::path to = t::place_fake_program(root() / "bin" / t::program_file_name(name),
+                                        t::play_step(kData / "usage_agent.play"));
     return {to, "x", true, kind};
   }
 };
@@ -132,7 +134,7 @@ TEST_F(UsageReadoutTest, NotesWhenNothingCanBeRead) {
 
 TEST_F(UsageReadoutTest, AProgramStillRunningAtTheLimitIsEndedAndItsOutputRead) {
   set_env("FAKE_STREAM", (kData / "claude_usage.jsonl").string());
-  set_env("FAKE_SLEEP", "30");
+  set_env("FAKE_SLEEP", "30000");
   auto start = std::chrono::steady_clock::now();
   UsageLimits got = read_usage_limits(dirs(), program(AgentKind::Claude, "claude"), 1s);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/fake_program.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::install {
@@ -22,8 +23,11 @@ const fs::path kAgents = fs::path(VELLUMAR_TESTDATA) / "agents";
 // One "second" of the sign-in's timings in these tests.
 constexpr LoginPace kFast{std::chrono::milliseconds(20)};
 
-AgentProgram fake(AgentKind kind, const std::string& file) {
-  return AgentProgram{kAgents / file, std::string(workspace::agent_label(kind)), true, kind};
+// The stand-in program under the agent's name in `dir`, playing the agent's script.
+AgentProgram fake(const fs::path& dir, AgentKind kind, const std::string& name) {
+  const fs::path program = testing::place_fake_program(dir / testing::program_file_name(name),
+                                                       testing::play_step(kAgents / (name + ".play")));
+  return AgentProgram{program, std::string(workspace::agent_label(kind)), true, kind};
 }
 
 class Lines {
@@ -53,6 +57,9 @@ class LoginStartTest : public testing::TempHomeTest {
     set_env("FAKE_AGENT_STATE", state_.string());
   }
   void login_mode(const std::string& mode) { write_file(state_ / "login.txt", mode); }
+  AgentProgram fake(AgentKind kind, const std::string& name) {
+    return install::fake(root() / "agents", kind, name);
+  }
   fs::path state_;
   Lines lines_;
 };
@@ -195,7 +202,8 @@ TEST_F(LoginStartTest, AnAddressCutShortIsNotAnnounced) {
 }
 
 TEST_F(LoginStartTest, TheIdeLauncherCannotSignIn) {
-  const AgentProgram ide{kAgents / "claude", "Antigravity (제미나이)", false, AgentKind::Antigravity};
+  const AgentProgram ide{fake(AgentKind::Claude, "claude").path, "Antigravity (제미나이)", false,
+                         AgentKind::Antigravity};
   set_env("VELLUMAR_TEST_AGY_SIGNED", "0");
   auto result = agent_login_start(ide, "", 300, lines_.sink(), kFast);
   ASSERT_FALSE(result);
@@ -205,10 +213,12 @@ TEST_F(LoginStartTest, TheIdeLauncherCannotSignIn) {
 
 TEST(PendingSignIns, ANewerSignInKeepsItsEntryWhenTheOlderWaitEnds) {
   PendingSignIns table;
-  auto start = [] {
+  testing::TempDir dir;
+  const fs::path reader = testing::place_fake_program(dir.path() / testing::program_file_name("reader"),
+                                                      "stdin " + (dir.path() / "in.txt").string() + "\nout closed\n");
+  auto start = [&] {
     platform::ProcessSpec spec;
-    spec.program = "/bin/sh";
-    spec.args = {"-c", "cat > /dev/null; echo closed"};
+    spec.program = reader;
     spec.stdin_mode = platform::Stdio::Pipe;
     spec.keep_stdin_open = true;
     return std::make_shared<platform::Child>(std::move(*platform::Child::spawn(std::move(spec))));
@@ -228,7 +238,7 @@ TEST(PendingSignIns, ANewerSignInKeepsItsEntryWhenTheOlderWaitEnds) {
   ASSERT_TRUE(newer->wait(5s));
   // A sign-in whose child no longer reads its input.
   platform::ProcessSpec gone;
-  gone.program = "/bin/true";
+  gone.program = testing::place_fake_program(dir.path() / testing::program_file_name("ended"), "");
   gone.stdin_mode = platform::Stdio::Pipe;
   gone.keep_stdin_open = true;
   auto ended = std::make_shared<platform::Child>(std::move(*platform::Child::spawn(std::move(gone))));

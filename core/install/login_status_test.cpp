@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "testsupport/fake_program.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::install {
@@ -17,8 +18,11 @@ using workspace::AgentProgram;
 
 const fs::path kAgents = fs::path(VELLUMAR_TESTDATA) / "agents";
 
-AgentProgram fake(AgentKind kind, const std::string& file) {
-  return AgentProgram{kAgents / file, std::string(workspace::agent_label(kind)), true, kind};
+// The stand-in program under the agent's name in `dir`, playing the agent's script.
+AgentProgram fake(const fs::path& dir, AgentKind kind, const std::string& name) {
+  const fs::path program = testing::place_fake_program(dir / testing::program_file_name(name),
+                                                       testing::play_step(kAgents / (name + ".play")));
+  return AgentProgram{program, std::string(workspace::agent_label(kind)), true, kind};
 }
 
 class LoginStatusTest : public testing::TempHomeTest {
@@ -30,6 +34,9 @@ class LoginStatusTest : public testing::TempHomeTest {
     set_env("FAKE_AGENT_STATE", state_.string());
   }
   void status_output(const std::string& text) { write_file(state_ / "status.txt", text); }
+  AgentProgram fake(AgentKind kind, const std::string& name) {
+    return install::fake(root() / "agents", kind, name);
+  }
   fs::path state_;
 };
 
@@ -100,7 +107,7 @@ TEST_F(LoginStatusTest, CodexReadsItsWordsInAnyCase) {
 
 TEST_F(LoginStatusTest, AStatusCommandPastItsLimitIsEndedAndUnknown) {
   status_output("{\"loggedIn\": true}");
-  set_env("FAKE_STATUS_SLEEP", "60");
+  set_env("FAKE_STATUS_SLEEP", "60000");
   const auto start = std::chrono::steady_clock::now();
   LoginStatus status =
       agent_login_status(fake(AgentKind::Claude, "claude"), std::chrono::milliseconds(500));
@@ -143,10 +150,9 @@ TEST_F(LoginStatusTest, AntigravityInTestModeFollowsItsVariable) {
 TEST_F(LoginStatusTest, AntigravityOutsideTestModeAsksTheCredentialList) {
   set_env("VELLUMAR_TEST_VAULT", std::nullopt);
   const fs::path bin = root() / "cmdkey-bin";
-  write_file(bin / "cmdkey",
-             "#!/bin/sh\n[ \"$1\" = /list ] || exit 2\ncat \"$FAKE_AGENT_STATE/creds.txt\"\n");
-  fs::permissions(bin / "cmdkey", fs::perms::owner_all);
-  set_env("PATH", bin.string() + ":/usr/bin:/bin");
+  testing::place_fake_program(bin / testing::program_file_name("cmdkey"),
+                              "when /list\ncat $FAKE_AGENT_STATE/creds.txt\nexit 0\nwhen\nexit 2\n");
+  set_env("PATH", bin.string());
   const AgentProgram agy = fake(AgentKind::Antigravity, "agy");
   write_file(state_ / "creds.txt", "Target: LegacyGeneric:target=gemini:antigravity\n");
   EXPECT_EQ(agent_login_status(agy).signed_in, true);
@@ -158,9 +164,10 @@ TEST_F(LoginStatusTest, AntigravityOutsideTestModeAsksTheCredentialList) {
 
 TEST(RunLimited, ReadsBothStreamsWhileTheChildRuns) {
   // More than a pipe holds: a reader that waited for the end would block the child.
+  testing::TempDir dir;
   platform::ProcessSpec spec;
-  spec.program = "/bin/sh";
-  spec.args = {"-c", "head -c 300000 /dev/zero | tr '\\0' a; echo; printf 'e\\377r' >&2; exit 3"};
+  spec.program = testing::place_fake_program(dir.path() / testing::program_file_name("chatty"),
+                                             "flood 300000\nput \\n\neput e\\xffr\nexit 3\n");
   auto run = run_limited(spec, std::chrono::seconds(20));
   ASSERT_TRUE(run);
   EXPECT_FALSE(run->success);
@@ -171,9 +178,11 @@ TEST(RunLimited, ReadsBothStreamsWhileTheChildRuns) {
 TEST(RunLimited, TheLimitEndsTheWholeTree) {
   testing::TempDir dir;
   const fs::path marker = dir.path() / "late";
+  testing::write_file(dir.path() / "late.play", "sleep 2000\nappend " + marker.string() + " late\n");
   platform::ProcessSpec spec;
-  spec.program = "/bin/sh";
-  spec.args = {"-c", "(sleep 2; touch '" + marker.string() + "') & sleep 60"};
+  spec.program =
+      testing::place_fake_program(dir.path() / testing::program_file_name("parent"),
+                                  "spawn " + (dir.path() / "late.pid").string() + " late.play\nsleep 60000\n");
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(run_limited(spec, std::chrono::milliseconds(300)), std::nullopt);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));

@@ -1,5 +1,6 @@
 #include "core/install/setup_run.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,12 @@ std::string replace_all(std::string text, const std::string& from, const std::st
   return text;
 }
 
+// A path under the test's root as this system writes it.
+std::string native(std::string path) {
+  if constexpr (fs::path::preferred_separator == '\\') std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
 const std::vector<Row> kTools = {
     {"tools", "hwpx", "ok", "설치됨"},
     {"tools", "law", "ok", "설치됨"},
@@ -39,7 +46,8 @@ const std::vector<Row> kTools = {
 };
 const Row kCurriculum = {"kit", "교육과정 원문", "ok", "PDF 2개를 DB 「교육과정」 에 넣음"};
 const Row kKitNew = {"kit", "업무 세션 키트", "ok",
-                     "kit → <ROOT>/school/00 업무 세션 · 설치됨 4 · 업데이트됨 0 · 최신 버전 0 · 학교 기본 정보 1칸 채움"};
+                     "kit → " + native("<ROOT>/school/00 업무 세션") +
+                         " · 설치됨 4 · 업데이트됨 0 · 최신 버전 0 · 학교 기본 정보 1칸 채움"};
 const Row kSkillNew = {"kit", "스킬 neis-school-diary", "ok", "설치됨"};
 
 std::vector<Row> registration(const std::string& label, const std::string& hwpx_name,
@@ -215,8 +223,8 @@ TEST_F(SetupRunTest, ATeachersOwnWorkFolderIsOnlyFilledIn) {
   // Nothing is added without add_missing, and the school document of a teacher's folder is
   // left alone.
   EXPECT_EQ(kit[1], (Row{"kit", "업무 세션 폴더", "kept",
-                         "쓰던 폴더를 그대로 씀 → <ROOT>/school/00 업무 세션 · 있던 파일 0 그대로 · 키트에만 있는 "
-                         "파일 4(더하지 않음)"}))
+                         "쓰던 폴더를 그대로 씀 → " + native("<ROOT>/school/00 업무 세션") +
+                             " · 있던 파일 0 그대로 · 키트에만 있는 파일 4(더하지 않음)"}))
       << kit[1];
   EXPECT_EQ(only(rows, "agents"), (std::vector<Row>{{"agents", "업무 세션 하위 에이전트", "skip",
                                                      "선생님이 쓰던 업무 세션 폴더라 그대로 둠"}}));
@@ -226,8 +234,8 @@ TEST_F(SetupRunTest, ATeachersOwnWorkFolderIsOnlyFilledIn) {
   options_.add_missing = true;
   rows = run();
   EXPECT_EQ(only(rows, "kit")[0], (Row{"kit", "업무 세션 폴더", "ok",
-                                       "쓰던 폴더를 그대로 씀 → <ROOT>/school/00 업무 세션 · 있던 파일 0 그대로 · 빠진 "
-                                       "키트 파일 4 더함"}))
+                                       "쓰던 폴더를 그대로 씀 → " + native("<ROOT>/school/00 업무 세션") +
+                                           " · 있던 파일 0 그대로 · 빠진 키트 파일 4 더함"}))
       << only(rows, "kit")[0];
   EXPECT_TRUE(fs::exists(root() / "school" / "00 업무 세션" / "CLAUDE.md"));
   EXPECT_EQ(read_file(root() / "school" / "00 업무 세션" / "내 메모.txt"), "mine");
@@ -237,7 +245,7 @@ TEST_F(SetupRunTest, AnUnreadableConfigurationIsAFailRowAndTheRunGoesOn) {
   write_file(home() / ".claude.json", "{ \"mcpServers\": ");
   options_.kit = false;
   const auto rows = run();
-  const std::string path = "<ROOT>/home/.claude.json";
+  const std::string path = native("<ROOT>/home/.claude.json");
   const auto reg = only(rows, "register");
   ASSERT_EQ(reg.size(), 6u);
   EXPECT_EQ(reg[0].status, "fail");

@@ -7,6 +7,7 @@
 
 #include "platform/packages.h"
 #include "platform/shell.h"
+#include "testsupport/fake_program.h"
 #include "testsupport/loopback_server.h"
 #include "testsupport/temp_home.h"
 
@@ -28,16 +29,21 @@ class WingetTest : public testing::TempHomeTest {
     fs::create_directories(state_);
     set_env("FAKE_WINGET_STATE", state_.string());
     set_env("FAKE_AGENT_STATE", state_.string());
-    set_env("FAKE_CODEX", (kTestdata / "agents" / "codex").string());
+    const fs::path codex = testing::place_fake_program(root() / "codex" / testing::program_file_name("codex"),
+                                                       testing::play_step(kTestdata / "agents" / "codex.play"));
+    set_env("FAKE_CODEX", codex.string());
+    set_env("FAKE_CODEX_PLAY", fs::path(codex).replace_extension(".play").string());
     set_env("PATH", "/usr/bin:/bin");
   }
   workspace::KnownDirs dirs() const { return {home(), roaming(), local()}; }
   fs::path winget_file() const { return local() / "Microsoft" / "WindowsApps" / "winget.exe"; }
+  void place_winget() const {
+    testing::place_fake_program(winget_file(), testing::play_step(kTestdata / "winget.play"));
+  }
   // The real branch: no test vault, winget where Windows keeps it.
   void real_winget(const std::string& mode) {
     set_env("VELLUMAR_TEST_VAULT", std::nullopt);
-    fs::create_directories(winget_file().parent_path());
-    fs::copy_file(kTestdata / "winget.exe", winget_file(), fs::copy_options::overwrite_existing);
+    place_winget();
     write_file(state_ / "mode.txt", mode);
   }
   std::string calls() const { return read_file(state_ / "calls.txt"); }
@@ -131,8 +137,7 @@ TEST_F(WingetTest, RegisteringAppInstallerBringsWingetIn) {
   platform::PackageDeploymentStandIn deployment(
       [&](const std::string& family) -> Result<void> {
         families.push_back(family);
-        fs::create_directories(winget_file().parent_path());
-        fs::copy_file(kTestdata / "winget.exe", winget_file());
+        place_winget();
         return {};
       },
       [](const std::string&) -> Result<void> { return fail("never"); });
@@ -157,8 +162,7 @@ TEST_F(WingetTest, TheDownloadedBundleIsAddedWhenRegisteringIsNotEnough) {
       [](const std::string&) -> Result<void> { return {}; },
       [&](const std::string& url) -> Result<void> {
         added = url;
-        fs::create_directories(winget_file().parent_path());
-        fs::copy_file(kTestdata / "winget.exe", winget_file());
+        place_winget();
         return {};
       });
   auto result = program_install("chrome", dirs(), WingetSettings{server.url("/bundle")});

@@ -1,0 +1,11 @@
+#include "testsupport/system_texts.h"
+
+#include <windows.h>
+
+#include "platform/win32_text.h"
+
+namespace vellumar::testing {
+
+std::string file_not_found_text() { return platform::win32::error_text(ERROR_FILE_NOT_FOUND); }
+
+}  // namespace vellumar::testing
