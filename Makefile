@@ -2,31 +2,37 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-# Debian packages the build needs; each later feature adds its own here.
-PACKAGES := g++ cmake ninja-build pkg-config make \
-	libgtest-dev libgmock-dev libbenchmark-dev \
+# The Debian packages of `make run`: what building and running the two programs needs (the
+# Korean font among them: without one every Korean letter in the window is an empty box).
+RUN_PACKAGES := g++ cmake ninja-build pkg-config make ca-certificates \
 	nlohmann-json3-dev libfmt-dev libhowardhinnant-date-dev libre2-dev \
-	libcurl4-openssl-dev libssl-dev libarchive-dev libsqlite3-dev \
-	libcpp-httplib-dev libsecret-1-dev libtomlplusplus-dev libical-dev tzdata \
-	dbus-daemon gnome-keyring \
+	libcurl4-openssl-dev libssl-dev libarchive-dev libsqlite3-dev libbrotli-dev \
+	libsecret-1-dev libtomlplusplus-dev libical-dev libutf8proc-dev tzdata \
 	libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libnotify-dev \
-	libbrotli-dev xvfb xauth libx11-dev libxtst-dev librsvg2-common fonts-nanum libutf8proc-dev \
-	nodejs \
+	librsvg2-common fonts-nanum
+# What `make test` needs besides: the test and benchmark libraries and servers, a session bus
+# with a Secret Service of the tests' own, the virtual display and its input, Node for the
+# front-end checks, clang for the fuzz runs, and for the Windows build mingw-w64, Wine and the
+# tools that build its libraries from Debian's sources.
+TEST_PACKAGES := $(RUN_PACKAGES) \
+	libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev \
+	dbus-daemon gnome-keyring xvfb xauth libx11-dev libxtst-dev nodejs \
 	clang-19 libclang-rt-19-dev llvm-19 \
-	g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev \
-	dpkg-dev tcl unicode-data python3-six
+	g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev dpkg-dev tcl unicode-data python3-six
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test fuzz deps configure build win win-test
+.PHONY: run test fuzz deps test-deps configure build programs win win-test
 
 # Seconds each fuzz target runs (all side by side): briefly in `make test`, longer in `make fuzz`,
 # which also adds the inputs that reached new code to the corpus in the repository.
 FUZZ_TEST_SECONDS ?= 30
 FUZZ_SECONDS ?= 600
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do \
+# Installs the packages of the list named in $(1) that are missing (apt-get as root, else
+# through sudo).
+define install-missing
+@missing=$$(for p in $(1); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
 	done); \
 	if [ -n "$$missing" ]; then \
@@ -34,9 +40,24 @@ deps:
 	  $(SUDO) apt-get update && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
 	fi
+endef
 
-configure: deps
-	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
+deps:
+	$(call install-missing,$(RUN_PACKAGES))
+
+test-deps:
+	$(call install-missing,$(TEST_PACKAGES))
+
+# `make run` builds the two programs alone, in a folder without the tests where it makes the
+# folder; `make test` turns them on in the same folder (what was built stays).
+programs: deps
+	@[ -f $(BUILD)/build.ninja ] || \
+	  cmake -S . -B $(BUILD) -G Ninja -DVELLUMAR_TESTS=OFF -DVELLUMAR_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target VELLUMAR vellumar-cli
+
+configure: test-deps
+	@grep -qs '^VELLUMAR_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -G Ninja -DVELLUMAR_TESTS=ON -DVELLUMAR_BENCH=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -51,7 +72,7 @@ test: build
 # $(WIN_BUILD)/cli/), cross-built with mingw-w64 on libraries built once from Debian's sources.
 WIN_BUILD ?= build-win
 WIN_CCACHE := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-win: deps
+win: test-deps
 	@prefix=$$(cmake/win32/build-deps.sh | tail -1) && \
 	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/win32/mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release $(WIN_CCACHE) \
@@ -64,12 +85,12 @@ win: deps
 win-test: build win
 	cmake/win32/wine-ctest.sh $(WIN_BUILD) -j 4
 
-fuzz: deps
+fuzz: test-deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_MERGE=1 .ci/fuzz
 
 # The window needs a display; without one the console's read-only check report stands in
 # (its code 1, something missing, is a report, not a failure).
-run: build
+run: programs
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./$(BUILD)/app/VELLUMAR; \
 	else echo "화면(DISPLAY)이 없어 명령어판의 점검 보고를 보입니다"; \
 	./$(BUILD)/cli/vellumar-cli check || [ $$? -eq 1 ]; fi

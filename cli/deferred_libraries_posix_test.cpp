@@ -103,7 +103,7 @@ TEST_F(DeferredLibraries, TheCommandsAgentsCallMostOpenNone) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const LoaderRun r = c.installed ? cli(c.args, {}, installed_cli()) : cli(c.args);
     EXPECT_EQ(r.run.code, 0) << r.run.err;
-    if (!c.out.empty()) EXPECT_EQ(r.run.out, c.out);
+    if (!c.out.empty()) { EXPECT_EQ(r.run.out, c.out); }
     EXPECT_EQ(r.opened, std::set<std::string>{});
   }
   EXPECT_NE(read_file(data() / "board.json").find("시간표를 고쳤다"), std::string::npos);

@@ -20,4 +20,7 @@ started=$(date +%s)
 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 </dev/null || true
 echo "wine: prefix ready in $(($(date +%s) - started))s"
 cd "$build"
-ctest --output-on-failure "$@"
+# Now and then, under heavy load, Wine fails one process start of many with
+# ERROR_INTERNAL_ERROR (its new process died in Wine's own start-up); a program that fails is
+# run once more, and its first failure stays in the log.
+ctest --output-on-failure --repeat until-pass:2 "$@"

@@ -73,7 +73,7 @@ TEST_F(AgentFilesTest, SecondRunKeepsAndWritesNothing) {
   auto rows = place_all();
   for (size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].status, i == 0 ? "ok" : "kept") << rows[i].what;
-    if (i) EXPECT_EQ(rows[i].text, "이미 같음");
+    if (i) { EXPECT_EQ(rows[i].text, "이미 같음"); }
   }
   EXPECT_EQ(fs::last_write_time(probe), before);
 }

@@ -132,7 +132,7 @@ TEST_F(Connect, ToolDecisionTable) {
       EXPECT_TRUE(r->written->changed) << c.what;
       EXPECT_EQ(r->written->path, home() / ".claude.json") << c.what;
     }
-    if (!c.written) EXPECT_EQ(claude_text(), before) << c.what;
+    if (!c.written) { EXPECT_EQ(claude_text(), before) << c.what; }
     if (c.written && std::string(c.tool) == "docs") {
       auto file = Json::parse(claude_text());
       EXPECT_TRUE(file["mcpServers"].contains("docs")) << c.what;
@@ -279,15 +279,15 @@ TEST_F(Connect, ModuleDecisionTable) {
   };
   for (const ModuleCase& c : cases) {
     ASSERT_TRUE(workspace::vault_delete("remote/pixellab"));
-    if (c.vault_token) ASSERT_TRUE(workspace::vault_set("remote/pixellab", *c.vault_token));
+    if (c.vault_token) { ASSERT_TRUE(workspace::vault_set("remote/pixellab", *c.vault_token)); }
     claude_file(c.servers);
     const std::string before = claude_text();
     auto r = connect_module(*module_by_id(c.module), ConfigTarget::ClaudeCode, dirs(), folders);
     ASSERT_TRUE(r) << c.what << ": " << r.error();
     EXPECT_EQ(r->kind, c.kind) << c.what;
     EXPECT_EQ(r->written.has_value(), c.written) << c.what;
-    if (c.vault_after) EXPECT_EQ(workspace::vault_get("remote/pixellab"), c.vault_after) << c.what;
-    if (!c.written) EXPECT_EQ(claude_text(), before) << c.what;
+    if (c.vault_after) { EXPECT_EQ(workspace::vault_get("remote/pixellab"), c.vault_after) << c.what; }
+    if (!c.written) { EXPECT_EQ(claude_text(), before) << c.what; }
     if (c.written) {
       auto entry = Json::parse(claude_text())["mcpServers"][c.module];
       EXPECT_EQ(entry["command"], c.module == std::string("pixellab") ? relay : node()) << c.what;

@@ -137,8 +137,9 @@ TEST_F(Disconnect, OnlyOurEntriesFilesAndFoldersGo) {
   EXPECT_EQ(backups_beside(claude_code()), 1u);
   EXPECT_EQ(backups_beside(antigravity()), 0u);
   for (const auto& e : fs::directory_iterator(home()))
-    if (e.path().filename().string().starts_with(".claude.json.bak-vellumar-"))
+    if (e.path().filename().string().starts_with(".claude.json.bak-vellumar-")) {
       EXPECT_EQ(read_file(e.path()), code_before);
+    }
 
   EXPECT_EQ(read_file(codex_agents_dir(home()) / "vellumar-docs.toml"), "the teacher's own");
   EXPECT_TRUE(fs::exists(agy_plugin_dir(home()) / "notes.md"));

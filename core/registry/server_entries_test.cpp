@@ -157,7 +157,7 @@ TEST_F(ServerEntries, SeveralNamesGoInOneWriteEachWithItsOwnResult) {
     if (any) {
       // One write, one backup, named alike in every changed result.
       EXPECT_EQ(read_file(*results[0]->backup), c.before) << c.what;
-      if (results[2] && results[2]->changed) EXPECT_EQ(results[2]->backup, results[0]->backup);
+      if (results[2] && results[2]->changed) { EXPECT_EQ(results[2]->backup, results[0]->backup); }
     }
   }
 }

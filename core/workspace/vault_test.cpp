@@ -248,18 +248,21 @@ TEST_F(VaultTest, WithoutABusAddressTheStandardSocketIsUsed) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        fs::create_directories(runtime);
-        fs::permissions(runtime, fs::perms::owner_all);
-        PrivateBus bus(root() / "bus", runtime / "bus");
-        EXPECT_EQ(platform::session_bus_address(), "unix:path=" + (runtime / "bus").string());
-        auto daemon = start_keyring(bus.address(), root() / "keyring-run", home() / ".local" / "share");
-        if (daemon) {
-          set_env("VELLUMAR_TEST_VAULT", std::nullopt);
-          set_env("XDG_DATA_HOME", (home() / ".local" / "share").string());
-          round_trip_through_the_store();
-          daemon->kill_tree();
+        bool started = false;
+        {  // std::exit unwinds nothing: the bus and the keyring must be ended before it
+          fs::create_directories(runtime);
+          fs::permissions(runtime, fs::perms::owner_all);
+          PrivateBus bus(root() / "bus", runtime / "bus");
+          EXPECT_EQ(platform::session_bus_address(), "unix:path=" + (runtime / "bus").string());
+          auto daemon = start_keyring(bus.address(), root() / "keyring-run", home() / ".local" / "share");
+          if ((started = daemon.has_value())) {
+            set_env("VELLUMAR_TEST_VAULT", std::nullopt);
+            set_env("XDG_DATA_HOME", (home() / ".local" / "share").string());
+            round_trip_through_the_store();
+            daemon->kill_tree();
+          }
         }
-        std::exit(daemon && !::testing::Test::HasFailure() ? 0 : 1);
+        std::exit(started && !::testing::Test::HasFailure() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
