@@ -27,6 +27,8 @@ TEST(WriteJsonText, SetsServerKeepingEveryOtherByte) {
       {"empty file", "", pretty_new},
       {"white space only", "  \r\n\t\n", pretty_new},
       {"byte-order mark only", kBomText, kBomText + pretty_new},
+      {"two byte-order marks", kBomText + kBomText + "{}",
+       kBomText + kBomText + "{\"mcpServers\":{\"x\":{\"command\":\"c\"}}}"},
       {"bom, crlf and four spaces",
        kBomText + "{\r\n    \"mcpServers\": {\r\n        \"a\": {\r\n            \"command\": \"a\"\r\n"
                   "        }\r\n    }\r\n}\r\n",

@@ -92,6 +92,8 @@ TEST(JsonScan, NotesTheSameSpansAsTheSpanReader) {
       "{\"mcpServers\": 1, \"mcpServers\": {\"a\": {}}, \"mcpServers\": {\"b\": {}}}",
       "{\"mcp\\u0053ervers\": {\"k\\\"ey\": 1,}, // trailing\n}",
       "{\"a\": {\"mcpServers\": {\"deep\": 1}}}",
+      // A second byte-order mark, left after the file's own was taken off.
+      "\xEF\xBB\xBF{\r  // note\r\n \"mcpServers\": {\"a\": 1}\r\n}\r\n",
   };
   for (const std::string& text : texts) {
     auto scan = json_scan(text);

@@ -163,7 +163,9 @@ std::expected<JsonSpan, std::string> json_read_value(std::string_view text, size
 }
 
 JsonResult<ServersView> json_find_servers(std::string_view blanked) {
-  const size_t p = skip_ws(blanked, 0);
+  // Like the one-pass reader and the JSON reader, one byte-order mark at the very start is
+  // passed over: a file that carries two still reads the same in every reader.
+  const size_t p = skip_ws(blanked, blanked.starts_with(kBom) ? kBom.size() : 0);
   if (p >= blanked.size() || blanked[p] != '{') {
     return std::unexpected(JsonFailure::not_an_object());
   }
