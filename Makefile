@@ -62,11 +62,15 @@ configure: test-deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The fuzz runs come first so that the test summary stays the last thing printed.
+# Every step runs even when one before it failed (a failure of the Windows tests must not hide
+# the Linux ones); the fuzz runs come first so that the test summary stays near the end, and
+# the last lines name each step that failed.
 test: build
-	FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) .ci/fuzz
-	$(MAKE) win-test
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@failed=; \
+	FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) .ci/fuzz || failed="$$failed fuzz"; \
+	$(MAKE) win-test || failed="$$failed win-test"; \
+	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS)) || failed="$$failed ctest"; \
+	if [ -n "$$failed" ]; then echo "make test failed in:$$failed" >&2; exit 1; fi
 
 # The Windows build: the core libraries, the command bodies and vellumar-cli.exe (in
 # $(WIN_BUILD)/cli/), cross-built with mingw-w64 on libraries built once from Debian's sources.

@@ -7,6 +7,10 @@ build=$1
 shift
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/vellumar-wine.XXXXXX")
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine takes the programs' code page from the locale; a shell without one (a minimal install, a
+# container, `su -`) would give them an ANSI code page in which Korean file names and output do
+# not survive, so the run has a UTF-8 locale of its own whatever the caller has.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 cleanup() {
   /usr/lib/wine/wineserver64 -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
