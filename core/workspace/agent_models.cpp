@@ -23,6 +23,7 @@ constexpr const char* kAgyMain[] = {"gemini-4-neon-high", "gemini-4-neon-medium"
 constexpr const char* kAgyLight[] = {"gemini-4-hydrogen-low", "gemini-4-hydrogen-medium"};
 constexpr const char* kCodexPreferred = "gpt-6.2-sol";
 constexpr const char* kCodexLight = "gpt-6.1-terra";
+constexpr std::chrono::milliseconds kAgyWaitSlice{50};
 
 struct AgyCache {
   std::mutex lock;
@@ -108,11 +109,21 @@ std::vector<AgyModel> agy_models(const AgentProgram& program, const AgyModelsRun
   spec.args = {"models"};
   spec.stdin_mode = platform::Stdio::Null;
   strip_claude_env(spec);
-  auto done = platform::run_capture(std::move(spec), run.time_limit);
   // A program that cannot start, that had to be stopped or that flooded its output gives no
   // list.
-  if (!done || done->timed_out || done->cut) return {};
-  std::vector<AgyModel> models = parse_agy_models(done->out);
+  auto child = platform::Child::spawn(std::move(spec));
+  if (!child) return {};
+  // The limit runs on the run's clock, looked at between short waits, so that a test decides
+  // by its own events when it has passed.
+  const Clock::time_point began = run.now();
+  while (!child->wait(kAgyWaitSlice)) {
+    if (run.now() - began >= run.time_limit) {
+      child->kill_tree();
+      return {};
+    }
+  }
+  if (child->output_cut()) return {};
+  std::vector<AgyModel> models = parse_agy_models(child->take_stdout());
   if (models.empty()) return models;
   std::lock_guard hold(cache.lock);
   cache.slot.emplace(run.now(), models);

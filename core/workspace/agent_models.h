@@ -25,10 +25,11 @@ struct AgyModel {
 
 // How the Antigravity program is asked; tests shorten the limit and move the clock.
 struct AgyModelsRun {
-  // The program's tree is ended when it has not answered by then.
+  // The program's tree is ended when it has not answered by then (on the clock `now`).
   std::chrono::milliseconds time_limit = std::chrono::seconds(30);
   // A filled cache younger than this (in whole seconds) is used without asking.
   std::chrono::seconds keep_for = std::chrono::seconds(600);
+  // The clock of the cache's age and of the time limit.
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };
 

@@ -120,10 +120,18 @@ TEST_F(AgyModelsTest, SilentProgramIsStoppedWithItsTreeAtTheTimeLimit) {
   write_file(answer(), "gemini-4-neon-high\tNeon\n");
   fs::path pid_file = root() / "grandchild.pid";
   set_env("FAKE_AGY_HANG", pid_file.string());
-  run_.time_limit = 500ms;
+  // The limit passes once the program has started its grandchild, however slowly the two
+  // start: the run's clock stands still until the grandchild's process id is written, and from
+  // then on each look at it is an hour later.
+  run_.now = [&, t = start_]() mutable {
+    std::error_code ec;
+    if (fs::file_size(pid_file, ec) > 0 && !ec) t += 1h;
+    return t;
+  };
+  run_.time_limit = 30s;
   auto began = std::chrono::steady_clock::now();
   EXPECT_TRUE(agy_models(agy_, run_).empty());
-  EXPECT_LT(std::chrono::steady_clock::now() - began, 20s);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 200s) << "the program's own wait is 300 s";
   int pid = std::atoi(read_file(pid_file).c_str());
   ASSERT_GT(pid, 0);
   bool gone = false;
@@ -131,6 +139,7 @@ TEST_F(AgyModelsTest, SilentProgramIsStoppedWithItsTreeAtTheTimeLimit) {
   EXPECT_TRUE(gone) << "the grandchild " << pid << " still runs";
 
   set_env("FAKE_AGY_HANG", std::nullopt);
+  run_.now = [this] { return start_ + elapsed_; };
   EXPECT_EQ(agy_models(agy_, run_).size(), 1u) << "a stopped run is not cached";
 }
 
