@@ -127,13 +127,16 @@ Result<LoginStatus> antigravity_sign_in(const workspace::AgentProgram& program, 
   const auto watch_start = Clock::now();
   while (whole_seconds(watch_start, pace) < 30) {
     std::this_thread::sleep_for(pace.second * 3 / 10);
+    // Whether the child has ended is asked before the text is copied: once it has, its output
+    // is read to the end, so lines it wrote just before it ended are looked at too.
+    const bool ended = child_ended(*shared);
     if (google_address_complete(shared_text->copy())) {
       progress(
           "Antigravity: 브라우저에 Google 로그인 화면이 열렸습니다. 1분 안에 로그인을 마쳐 "
           "주세요(넘으면 [로그인] 을 다시 누르면 됩니다)");
       break;
     }
-    if (child_ended(*shared)) break;
+    if (ended) break;
   }
   return login_wait(program, limit, *shared, progress, pace);
 }
@@ -226,7 +229,7 @@ Result<LoginStatus> agent_login_start(const workspace::AgentProgram& program, st
   const std::string_view clean_id = trimmed(id);
   if (!clean_id.empty() && !login_id_check(clean_id))
     return fail(fmt::format("아이디는 이메일 꼴로 적어 주세요(예: {})", kExampleId));
-  const auto status_limit = pace.second * 30;
+  const auto status_limit = pace.status_limit;
   LoginStatus first = agent_login_status(program, status_limit);
   if (first.signed_in == true) return first;
 
@@ -247,7 +250,7 @@ Result<LoginStatus> login_wait(const workspace::AgentProgram& program, int limit
                                platform::Child& child, const LoginProgress& progress,
                                LoginPace pace) {
   const auto start = Clock::now();
-  const auto status_limit = pace.second * 30;
+  const auto status_limit = pace.status_limit;
   bool reminded = false;
   for (;;) {
     std::this_thread::sleep_for(pace.second * 2);

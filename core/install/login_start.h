@@ -22,9 +22,11 @@ namespace vellumar::install {
 using LoginProgress = std::function<void(std::string line)>;
 
 // The length of one second in the sign-in's timings (polls every 2, a reminder after 20, the
-// output watch of 30, the status limit of 30); tests shorten it.
+// output watch of 30); tests shorten it. The limit of one status run is apart from it: it
+// bounds a program's start and answer, which no test can make faster.
 struct LoginPace {
   std::chrono::milliseconds second{1000};
+  std::chrono::milliseconds status_limit = kStatusLimit;
 };
 
 // The e-mail form of a sign-in id (trimmed first).
