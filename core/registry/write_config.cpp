@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -16,6 +17,7 @@
 #include "core/workspace/file_lock.h"
 #include "core/workspace/file_stamp.h"
 #include "platform/file_open.h"
+#include "platform/rename.h"
 #include "platform/second_name.h"
 
 namespace vellumar::registry {
@@ -98,6 +100,9 @@ std::optional<fs::path> link_fresh(const fs::path& first, const fs::path& file) 
   }
   return std::nullopt;
 }
+
+// The waits between the tries of a refused rename, 1550 ms in all.
+constexpr int kRenameWaitsMs[] = {25, 50, 100, 200, 400, 775};
 
 std::string default_stamp() { return workspace::file_stamp(std::chrono::system_clock::now()); }
 
@@ -229,16 +234,44 @@ RegistryResult<WriteOutcome> write_config_patch(const fs::path& path, const Conf
       }
       backup = *written;
     }
-    fs::rename(*temp, path, ec);
-    if (ec) {
-      // Nothing was replaced (on Windows a program holding the file open refuses the rename):
-      // the backup would keep bytes that are still the file's, a second name would even follow
-      // its later changes, and the next change in this operation must make its own.
-      if (backup) {
-        std::error_code ignored;
-        fs::remove(*backup, ignored);
-        if (t_scope) t_scope->erase(key_of(path));
+    // Nothing replaced: the backup would keep bytes that are still the file's, a second name
+    // would even follow its later changes, and the next change in this operation must make
+    // its own.
+    const auto drop_backup = [&] {
+      if (!backup) return;
+      std::error_code ignored;
+      fs::remove(*backup, ignored);
+      if (t_scope) t_scope->erase(key_of(path));
+    };
+    // On Windows a program holding the file open refuses the rename. Our own runs read the
+    // file before they queue on the lock and agents' programs read it now and then, each only
+    // for a moment: the rename is tried again a while, each time only while the file still
+    // holds the bytes the change was made from.
+    bool changed_meanwhile = false;
+    for (size_t attempt = 0;; ++attempt) {
+      if (hooks.before_rename) hooks.before_rename(static_cast<int>(attempt));
+      fs::rename(*temp, path, ec);
+      if (!ec || !platform::is_busy_rename_error(ec) || attempt == std::size(kRenameWaitsMs)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(kRenameWaitsMs[attempt]));
+      auto still = config_holds(path, existed ? &old_parts : nullptr);
+      if (!still) {
+        drop_backup();
+        drop_temp();
+        return io_error(still.error());
       }
+      if (!*still) {
+        changed_meanwhile = true;
+        break;
+      }
+    }
+    if (changed_meanwhile) {
+      drop_backup();
+      drop_temp();
+      if (pass == 3) return std::unexpected(RegistryError::busy());
+      continue;
+    }
+    if (ec) {
+      drop_backup();
       drop_temp();
       return io_error(ec.message());
     }

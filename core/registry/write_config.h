@@ -28,11 +28,13 @@ using ConfigPatch = std::function<RegistryResult<TextEdit>(const std::string& te
                                                              const ConfigEdit& edit);
 
 // Seams for tests: the stamp in backup names, and the moments between the first read and the
-// re-check and right after the rename, where another program's write can be staged.
+// re-check, before each try of the rename and right after it, where another program's write
+// or open handle can be staged.
 struct WriteHooks {
   std::function<std::string()> stamp;
   std::function<void(int pass)> before_recheck;
   std::function<void()> after_rename;
+  std::function<void(int attempt)> before_rename;
 };
 
 [[nodiscard]] RegistryResult<WriteOutcome> write_config_file(const std::filesystem::path& path,

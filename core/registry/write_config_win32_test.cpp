@@ -66,5 +66,54 @@ TEST(WriteConfigWin32, ABackupHoldsTheOldBytesWhateverTheProgramHoldingTheFileDo
   }
 }
 
+// Our own runs read the file before they queue on the lock, agents' programs now and then: a
+// program that has the file open at the moment of the rename lets go soon after, and the
+// change waits for it instead of failing. One that wrote through its handle makes the change
+// start over from its bytes.
+TEST(WriteConfigWin32, AReaderThatLetsGoSoonDelaysTheChangeButNeverStopsIt) {
+  const WriteHooks stamp{[] { return std::string("20261231-010203"); }, {}};
+  const ConfigEdit append = [](const std::string& t) -> RegistryResult<std::string> { return t + "1"; };
+  for (const bool agent_writes : {false, true}) {
+    SCOPED_TRACE(agent_writes ? "the holder writes before it lets go" : "the holder only reads");
+    testing::TempDir dir;
+    const fs::path file = dir.path() / "설정" / "x.json";
+    write_file(file, "0");
+    BackupScope scope;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    std::vector<int> attempts;
+    WriteHooks hooks = stamp;
+    hooks.before_rename = [&](int attempt) {
+      attempts.push_back(attempt);
+      if (attempts.size() == 1) {
+        held = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        if (agent_writes) ASSERT_TRUE(WriteFile(held, "agent", 5, &written, nullptr));
+      } else if (held != INVALID_HANDLE_VALUE) {
+        CloseHandle(held);
+        held = INVALID_HANDLE_VALUE;
+      }
+    };
+    auto out = write_config_file(file, append, hooks);
+    ASSERT_TRUE(out) << registry_error_text(out.error());
+    ASSERT_TRUE(out->backup);
+    if (agent_writes) {
+      // The write was found before the second try: a new pass from the agent's bytes.
+      EXPECT_EQ(attempts, (std::vector<int>{0, 0}));
+      EXPECT_EQ(read_file(file), "agent1");
+      EXPECT_EQ(read_file(*out->backup), "agent");
+    } else {
+      EXPECT_EQ(attempts, (std::vector<int>{0, 1}));
+      EXPECT_EQ(read_file(file), "01");
+      EXPECT_EQ(read_file(*out->backup), "0");
+    }
+    // A second name made before the holder wrote through its handle follows the file it
+    // names and cannot go while that is held: it holds the bytes before the change as well.
+    for (const fs::path& backup : backups_in(file.parent_path()))
+      EXPECT_EQ(read_file(backup), agent_writes ? "agent" : "0") << backup;
+  }
+}
+
 }  // namespace
 }  // namespace vellumar::registry
