@@ -487,6 +487,11 @@ int main(int argc, char** argv) {
   platform::set_env("XDG_DATA_HOME", (home.path() / "data").string());
   platform::set_env("XDG_CACHE_HOME", (home.path() / "cache").string());
   platform::set_env("VELLUMAR_TEST_VAULT", (home.path() / "vault").string());
+  // The virtual display has no graphics card: painting through GL there is Mesa's software GL
+  // compiling its shaders on the processor, which on a busy machine held the first frame for
+  // 11 to 27 s, past the waits below. The engine's own processor painter draws the same page
+  // through the same layers in about a second.
+  platform::set_env("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
   app::backend().reset();
   std::atomic<int> result{1};
   std::thread tests([&] {
