@@ -83,8 +83,9 @@ Cache ical_refresh(const fs::path& roaming, const fs::path& data, bool force) {
       fresh.calendars.push_back(ical_row_failed(name, read.unreadable));
       continue;
     }
+    const std::optional<std::string> note = ical_cut_note(read);
     fresh.calendars.push_back(
-        ical_row_ok(name, read.events.size(), read.cut ? std::optional(kIcalCutNote) : std::nullopt));
+        ical_row_ok(name, read.events.size(), note ? std::optional<std::string_view>(*note) : std::nullopt));
     fresh.events.insert(fresh.events.end(), std::make_move_iterator(read.events.begin()),
                         std::make_move_iterator(read.events.end()));
   }
