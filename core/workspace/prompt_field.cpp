@@ -1,7 +1,10 @@
 #include "core/workspace/prompt_field.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include <utf8proc.h>
 
@@ -16,23 +19,16 @@ bool breaks_line(char32_t c) { return is_unicode_control(c) || c == 0x2028 || c 
 
 // Square brackets and those that read as them: the full-width and vertical forms, and the
 // lenticular, tortoise-shell and white brackets of East Asian text.
+constexpr std::pair<char32_t, char32_t> kBrackets[] = {
+    {U'[', U']'},           {U'\uFF3B', U'\uFF3D'}, {U'\uFE47', U'\uFE48'}, {U'\u3010', U'\u3011'},
+    {U'\u3014', U'\u3015'}, {U'\u3016', U'\u3017'}, {U'\u3018', U'\u3019'}, {U'\u301A', U'\u301B'},
+    {U'\u27E6', U'\u27E7'}, {U'\u2045', U'\u2046'}, {U'\uFE5D', U'\uFE5E'}, {U'\uFE3B', U'\uFE3C'},
+};
 bool opens(char32_t c) {
-  switch (c) {
-    case U'[': case U'\uFF3B': case U'\uFE47': case U'\u3010': case U'\u3014': case U'\u3016':
-    case U'\u3018': case U'\u301A': case U'\u27E6': case U'\u2045': case U'\uFE5D': case U'\uFE3B':
-      return true;
-    default:
-      return false;
-  }
+  return std::any_of(std::begin(kBrackets), std::end(kBrackets), [c](const auto& b) { return b.first == c; });
 }
 bool closes(char32_t c) {
-  switch (c) {
-    case U']': case U'\uFF3D': case U'\uFE48': case U'\u3011': case U'\u3015': case U'\u3017':
-    case U'\u3019': case U'\u301B': case U'\u27E7': case U'\u2046': case U'\uFE5E': case U'\uFE3C':
-      return true;
-    default:
-      return false;
-  }
+  return std::any_of(std::begin(kBrackets), std::end(kBrackets), [c](const auto& b) { return b.second == c; });
 }
 
 // The group's text as it reads: in Unicode's compatibility form (NFKC: full-width letters as
