@@ -40,9 +40,9 @@ inline constexpr std::size_t kIcalMaxLine = 4096;
 std::vector<IcalSpan> ical_component_spans(std::string_view text);
 
 // One component's text as the library is to read it, every line within kIcalMaxLine: a longer
-// EXDATE or RDATE is split into lines of fewer dates, a longer SUMMARY keeps its beginning, a
-// longer BEGIN or END line keeps its place with a short name, and any other longer line (a
-// description, an attachment) is left out. The library also reads a BYDAY list in time that
+// EXDATE or RDATE is split into lines of fewer dates, a longer SUMMARY keeps its beginning and
+// ends in "…", a longer BEGIN or END line keeps its place with a short name, and any other
+// longer line (a description, an attachment) is left out. The library also reads a BYDAY list in time that
 // grows with the square of its length, so in RRULE and EXRULE lines a weekday code given again
 // is dropped, and a rule that still names more than 64 is left out.
 struct IcalChunk {
