@@ -40,9 +40,10 @@ constexpr std::size_t kMaxEvents = 100'000;
 constexpr std::int64_t kFeedSteps = 200'000;
 constexpr std::int64_t kRuleSteps = 20'000;
 constexpr std::int64_t kLeastShare = 4;
-// A wall clock of any zone is within this of local time, so rules are walked this much beyond
-// the window and the occurrences tested in local time.
-constexpr auto kZoneSlack = chr::days(2);
+// A wall clock of any zone is within this of local time (offsets run from -12 to +14 hours),
+// so rules written in a zone are walked this much beyond the window and the occurrences tested
+// in local time; a day or a floating time is local already.
+constexpr auto kZoneSlack = chr::hours(27);
 constexpr auto kDay = chr::seconds(86'400);
 constexpr auto kHour = chr::seconds(3'600);
 
@@ -171,8 +172,9 @@ void expand_rule(icalrecurrencetype rule, const Moment& start, chr::seconds leng
   rule.count = 0;
   const bool date = start.wall.is_date;
   const local_seconds first = ical_wall_seconds(start.wall);
-  const local_seconds window_from = w.from - length - kZoneSlack;
-  local_seconds end = w.to + kZoneSlack;
+  const chr::seconds slack = date || start.zone.kind == IcalZone::Kind::floating ? chr::seconds(0) : kZoneSlack;
+  const local_seconds window_from = w.from - length - slack;
+  local_seconds end = w.to + slack;
   if (!icaltime_is_null_time(rule.until)) end = std::min(end, until_wall(rule.until, start));
   if (end < first) return;
   auto add = [&](local_seconds wall) {
@@ -195,8 +197,12 @@ void expand_rule(icalrecurrencetype rule, const Moment& start, chr::seconds leng
   using Iterator = std::unique_ptr<icalrecur_iterator, decltype(&icalrecur_iterator_free)>;
   // The walk begins at the start, or just before the window when no COUNT makes the earlier
   // occurrences matter, and goes no further than one rule may walk.
+  // The library moves the start of a rule by the second or minute only at great cost (up to
+  // milliseconds a time, growing with the distance), so such a rule is walked from its start,
+  // in one stretch, every step paid for.
+  const bool fine = rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE;
   local_seconds from = first;
-  if (count == 0 && window_from > first) {
+  if (count == 0 && window_from > first && !fine) {
     if (end < window_from) return;  // over before the window
     from = window_from;
   }
@@ -213,6 +219,7 @@ void expand_rule(icalrecurrencetype rule, const Moment& start, chr::seconds leng
     if (budget.spent()) return;
     const local_seconds stretch_to =
         (limit - from).count() / step > budget.left ? from + chr::seconds(budget.left * step) : limit;
+    if (fine) limit = stretch_to;
     rule.until = marked(ical_wall_fields(stretch_to, date));
     Iterator it(icalrecur_iterator_new(rule, marked(start.wall)), &icalrecur_iterator_free);
     if (it && from > first && !icalrecur_iterator_set_start(it.get(), marked(ical_wall_fields(from, date))))
@@ -231,18 +238,20 @@ void expand_rule(icalrecurrencetype rule, const Moment& start, chr::seconds leng
       icaltimetype t = icalrecur_iterator_next(it.get());
       const bool done = icaltime_is_null_time(t);
       const local_seconds at = done ? stretch_to : ical_wall_seconds(t);
-      // A stretch's end costs only the way left to it; an occurrence at least one step.
+      t.zone = nullptr;
+      const local_seconds local = done ? local_seconds{} : ical_local_time(t, start.zone);
+      // A stretch's end costs only the way left to it; an occurrence at least one step, and
+      // none when it is shown (the cap on events bounds those).
       const std::int64_t steps = std::max<std::int64_t>(done ? 0 : 1, (at - walked).count() / step);
-      const bool inside = !done && at >= window_from && at <= end;
+      const bool shown = !done && !fine && local + length >= w.from && local <= w.to;
       budget.walked += steps;
-      budget.left -= steps - (inside ? 1 : 0);
+      budget.left -= steps - (shown ? 1 : 0);
       walked = std::max(walked, at);
       if (done) break;
       if (at <= last_given) continue;  // the start itself, or given by the stretch before
       last_given = at;
       if (count != 0 && ++n > count) return;
-      t.zone = nullptr;
-      out.push_back({ical_local_time(t, start.zone), std::nullopt});
+      out.push_back({local, std::nullopt});
       if (budget.spent()) return;
     }
     if (stretch_to >= limit) {
