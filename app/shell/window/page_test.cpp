@@ -414,7 +414,8 @@ TEST_F(Page, SettingsPanesReadWithoutOneLetterLines) {
   WAIT("document.getElementById('s-name').textContent === '해남동초등학교'");
   shot("setup");
   click("document.querySelector('#snav button[data-pane=program]')");
-  WAIT("document.querySelector('#lg-list .txt')");
+  // The list is filled at start, pane shown or not: wait for the click to have shown it.
+  WAIT("document.querySelector('#lg-list .txt') && document.querySelector('#lg-list .txt').offsetParent !== null");
   Json widths = js("const t = document.querySelector('#lg-list .txt').getBoundingClientRect(); return [t.width, t.height];");
   EXPECT_GT(widths[0].get<double>(), 60) << "the program's name is squeezed";
   EXPECT_LT(widths[1].get<double>(), 40) << "the program's name breaks over lines";
