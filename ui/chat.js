@@ -1058,6 +1058,12 @@
     }, (e) => { $('c-inst-msg').textContent = '깔지 못했습니다: ' + errText(e); }).then(() => { all.forEach((x) => { x.disabled = false; }); });
   }));
   window.addEventListener('resize', () => { if (!$('tab-chat').hidden) setTop(); });
+  // The header narrows with the window and the alert row comes and goes: the tab follows both.
+  if (typeof window.ResizeObserver === 'function') {
+    const ro = new window.ResizeObserver(() => { if (!$('tab-chat').hidden) setTop(); });
+    ro.observe($('top'));
+    ro.observe($('alert'));
+  }
   const br = window.vellumarBridge();
   if (br && typeof br.listen === 'function') br.listen('chat-event', onEvent);
   if (br && typeof br.onDragDrop === 'function') {

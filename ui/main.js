@@ -288,6 +288,7 @@ function drawHeader(s) {
       line += ' · ' + (st.nextVacation.title || st.nextVacation.name || '') + ' ' + ddayText(dday(s.today, st.nextVacation.start));
     }
     $('t-sem').textContent = line;
+    $('t-sem').title = line;  // a narrow window shortens the line
   } else {
     $('t-sem').textContent = s.drive ? '' : '드라이브(내 드라이브)를 찾지 못했습니다';
   }
