@@ -235,7 +235,7 @@
       let t = ln.trim();
       if (t.startsWith('```') || /^([-*])\1{2,}$/.test(t) || /^\|?\s*:?-{2,}[-|:\s]*$/.test(t)) return '';
       if (t.startsWith('|') && t.endsWith('|')) t = cells(t).join(' · ');
-      t = t.replace(/^#{1,4}\s+/, '').replace(/^[-*•]\s+/, '').replace(/^\d+[.)]\s+/, '');
+      else t = t.replace(/^#{1,4}\s+/, '').replace(/^[-*•]\s+/, '').replace(/^\d+[.)]\s+/, '');
       return t.replace(/`([^`]+)`/g, '$1').replace(/\*\*([^*]+)\*\*/g, '$1').replace(/(?<!\*)\*(?!\s)([^*]+)\*/g, '$1')
         .replace(/\[([^\]]+)\]\(([^)]+)\)/g, '$1');
     }).filter((x) => x).join(' ');

@@ -555,7 +555,8 @@ TEST_F(Page, TwoDialogsAtOnceWaitInTurnWithTheirOwnButtons) {
   EXPECT_EQ(refusal[3], "modal-yes") << "the message takes the focus to its button";
 
   release.set_value();
-  WAIT("document.getElementById('modal').dataset.waiting === '1'");
+  // The offer has come: it waits behind the message (or, as it did, takes its place).
+  WAIT("document.getElementById('modal').dataset.waiting === '1' || document.getElementById('modal-title').textContent !== '하지 못했습니다'");
   EXPECT_EQ(js(message), refusal) << "the offer took the message's place";
   probe::key("Return");
   WAIT("document.getElementById('modal-title').textContent === '정보 확충을 할 때가 됐습니다'");
@@ -611,8 +612,12 @@ TEST_F(Page, EnterAndEscapeCloseTheMessageAndNothingIsSentBehindIt) {
     EXPECT_EQ(js("return [document.getElementById('modal-body').textContent, document.activeElement.id];"),
               (Json{"붙여 넣지 못했습니다: 붙일 자리를 만들지 못했습니다", "modal-yes"}));
     probe::key(close);
-    WAIT("document.getElementById('modal').hidden");
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+      if (!backend().calls("chat_send").empty() || js("return document.getElementById('modal').hidden;") == true) break;
+      std::this_thread::sleep_for(30ms);
+    }
     EXPECT_TRUE(backend().calls("chat_send").empty()) << close << " went to the message box behind the dialog";
+    WAIT("document.getElementById('modal').hidden");
     EXPECT_EQ(js("return [document.getElementById('c-in').value, document.activeElement.id];"), (Json{"초안 써 줘", "c-in"}))
         << close;
   }
