@@ -9,6 +9,15 @@ const tests = [];
 const test = (name, f) => tests.push([name, f]);
 
 const page = (answers) => openPage(dir, answers);
+// Step 3 with "직접 고르기" chosen.
+async function ownFolder(win, $) {
+  win.wzGo(3);
+  await settle();
+  const own = [...$('w-fchoices').querySelectorAll('input')].find((r) => r.value === 'own');
+  own.checked = true;
+  own.onchange();
+  await settle();
+}
 
 test('edition follows the chosen agents', () => {
   const { win } = page({});
@@ -33,12 +42,7 @@ test('a fresh PC: Claude Code is chosen, the extension that fails is a skip row,
   const boxes = $('w-ais').querySelectorAll('input');
   assert.deepStrictEqual([...boxes].map((b) => b.checked), [true, false, false, false]);
   assert.strictEqual($('w-next').disabled, false);
-  win.wzGo(3);
-  await settle();
-  const own = [...$('w-fchoices').querySelectorAll('input')].find((r) => r.value === 'own');
-  own.checked = true;
-  own.onchange();
-  await settle();
+  await ownFolder(win, $);
   assert.strictEqual($('w-root').value, 'C:\\학교');
   win.wzGo(5);
   await win.wzRun();
@@ -70,12 +74,7 @@ test('the summary tells the work-session folder as the run left it', async () =>
   $('w-next').click();
   await settle();
   assert.strictEqual(plain(bridge.calls.filter((c) => c[0] === 'me_save'))[0][1].me.account, 'sky@school.kr');
-  win.wzGo(3);
-  await settle();
-  const own = [...$('w-fchoices').querySelectorAll('input')].find((r) => r.value === 'own');
-  own.checked = true;
-  own.onchange();
-  await settle();
+  await ownFolder(win, $);
   win.wzGo(4);
   await settle();
   win.wzGo(5);
