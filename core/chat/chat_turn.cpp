@@ -18,6 +18,7 @@
 #include "core/chat/mask_secrets.h"
 #include "core/workspace/text_utf8.h"
 #include "core/workspace/json_bounds.h"
+#include "platform/interrupt.h"
 
 namespace vellumar::chat {
 namespace {
@@ -168,13 +169,19 @@ void run_cli_turn(const ChatTurn& turn, const SpawnHook& on_spawn, const ChatSin
   };
   workspace::strip_claude_env(spec);
 
-  auto started = platform::Child::spawn(std::move(spec));
-  if (!started) {
-    sink(done_error(turn.program.label + " 를 띄우지 못했습니다: " + started.error()));
-    return;
+  std::optional<platform::Child> started_child;
+  {
+    // An interrupt that comes while the agent starts is handled once the hook has recorded it.
+    platform::InterruptsHeld held;
+    auto started = platform::Child::spawn(std::move(spec));
+    if (!started) {
+      sink(done_error(turn.program.label + " 를 띄우지 못했습니다: " + started.error()));
+      return;
+    }
+    started_child.emplace(std::move(*started));
+    if (on_spawn) on_spawn(static_cast<std::uint32_t>(started_child->pid()));
   }
-  platform::Child child = std::move(*started);
-  if (on_spawn) on_spawn(static_cast<std::uint32_t>(child.pid()));
+  platform::Child& child = *started_child;
 
   auto flags = std::make_shared<TurnFlags>();
   std::thread(turn_watchdog, flags, turn.no_answer_limit, child.pid()).detach();
