@@ -61,6 +61,14 @@ void press(std::string_view element) {
 }
 
 std::string by_id(std::string_view id) { return "document.getElementById('" + std::string(id) + "')"; }
+
+// Types into the field and waits until the page holds the text: a click that follows may reach
+// the page before the last keys otherwise.
+#define TYPE_INTO(id, text)                                                                        \
+  do {                                                                                             \
+    probe::type(text);                                                                             \
+    WAIT(by_id(id) + ".value.endsWith(" + Json(std::string(text)).dump() + ")");                  \
+  } while (0)
 std::string by_text(std::string_view selector, std::string_view text) {
   return "[...document.querySelectorAll('" + std::string(selector) + "')].find((e) => e.textContent.trim() === '" +
          std::string(text) + "' && e.offsetParent !== null)";
@@ -539,7 +547,7 @@ TEST_F(Page, TwoDialogsAtOnceWaitInTurnWithTheirOwnButtons) {
   (void)probe::eval("localStorage.removeItem('vellumar.expandLast');");
   ASSERT_TRUE(probe::reload());
   click(by_id("todo-text"));
-  probe::type("학급 회의 준비");
+  TYPE_INTO("todo-text", "학급 회의 준비");
   click(by_id("todo-date"));
   probe::type("모름");
   probe::key("Return");
@@ -810,14 +818,14 @@ TEST_F(Page, RealSchoolDbListsWhatWasAddedAndMakesAFormInItsFolder) {
   WAIT(refs_tab);
   click(refs_tab);
   click(by_id("db-name"));
-  probe::type("학교 누리집");
+  TYPE_INTO("db-name", "학교 누리집");
   click(by_id("db-url"));
-  probe::type("https://haenamdong.es.kr");
+  TYPE_INTO("db-url", "https://haenamdong.es.kr");
   click(by_id("db-add"));
   WAIT("document.getElementById('db-자료').textContent.includes('학교 누리집')");
   click(by_text("#db-tabs button", "양식"));
   click(by_id("db-make-name"));
-  probe::type("현장체험학습 계획서");
+  TYPE_INTO("db-make-name", "현장체험학습 계획서");
   click(by_id("db-make"));
   WAIT("!document.getElementById('modal').hidden");
   click(by_id("modal-yes"));
@@ -866,7 +874,7 @@ TEST_F(Page, RealWizardKeepsTheEmailTyped) {
   (void)js("wzGo(2);");
   WAIT("wz.step === 2");
   click(by_id("w-email"));
-  probe::type("sky@school.kr");
+  TYPE_INTO("w-email", "sky@school.kr");
   click(by_id("w-next"));
   WAIT("wz.step === 3");
   EXPECT_EQ(workspace::profile_load(dirs().roaming).account, "sky@school.kr");
