@@ -474,7 +474,8 @@
     return new Promise((resolve, reject) => {
       const r = new FileReader();
       r.onload = () => resolve(String(r.result));
-      r.onerror = () => reject(r.error ? r.error.message : '읽지 못했습니다');
+      // The engine's own error text is English.
+      r.onerror = () => reject('파일을 읽지 못했습니다');
       r.readAsDataURL(f);
     });
   }

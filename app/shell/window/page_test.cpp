@@ -571,6 +571,7 @@ TEST_F(Page, TwoDialogsAtOnceWaitInTurnWithTheirOwnButtons) {
   const std::string buttons = R"(const no = document.getElementById('modal-no'), yes = document.getElementById('modal-yes');
                                  return [no.hidden, no.textContent, yes.textContent, document.activeElement === no];)";
   EXPECT_EQ(js(buttons), (Json{false, "나중에", "시작", true}));
+  shot("dialog-offer");
   // Tab goes round the dialog's own controls and never reaches the page behind it.
   const std::string focused = "const a = document.activeElement; return a.id || a.type;";
   probe::key("Tab");
@@ -775,6 +776,7 @@ TEST_F(Page, RealChatTurnThatEndsWithoutAWordSaysSo) {
                  return [b.textContent.trim(), [...document.querySelectorAll('#c-trace li')].some((l) => l.textContent.includes('DONE'))];)");
   EXPECT_NE(r[0], "") << "an empty bubble";
   EXPECT_EQ(r[1], false) << "a turn that gave nothing is marked done";
+  shot("chat-no-answer");
 }
 
 void drive_index(const fs::path& file, const std::vector<std::tuple<int, int, std::string, bool>>& items) {
