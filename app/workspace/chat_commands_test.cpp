@@ -10,6 +10,7 @@
 #include "app/workspace/chat_commands_test_support.h"
 #include "core/chat/chat_prompt.h"
 #include "core/workspace/refs.h"
+#include "testsupport/system_texts.h"
 
 namespace vellumar::app {
 namespace {
@@ -116,7 +117,7 @@ TEST_F(ChatSendTest, RefusalsLeaveNoConversationBehind) {
   EXPECT_EQ(chat_send(send_args(), ctx).error(), "업무 폴더를 먼저 정해 주세요(설정 → 업무 폴더)");
   set_env("USERPROFILE", std::nullopt);
   set_env("HOME", std::nullopt);
-  EXPECT_EQ(chat_send(send_args(), ctx).error(), "사용자 폴더(USERPROFILE)를 알 수 없습니다");
+  EXPECT_EQ(chat_send(send_args(), ctx).error(), testing::no_user_dirs_text());
 }
 
 // A conversation file that does not read (a byte-order mark, one value of the wrong type, cut
