@@ -13,8 +13,8 @@ namespace vellumar::platform {
 // "-" as "./" and the path, so that it cannot pass for an option). 0 when it was handed over;
 // otherwise the opener's exit code, or 2 (file not found) when the opener could not start.
 [[nodiscard]] int shell_open(const std::string& target);
-// Starts the desktop opener on `target` and lets it run on without waiting for it. The error is
-// the system's description of why the opener could not start.
+// Starts the desktop opener on `target` and lets it run on without waiting for it. The error
+// says that the opener is missing (and which package brings it), or why it could not start.
 [[nodiscard]] Result<void> shell_start(const std::string& target);
 
 // While one exists, `shell_open` and `shell_start` record their targets here instead of starting
