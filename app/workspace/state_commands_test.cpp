@@ -52,6 +52,8 @@ TEST_F(StateTest, YesterdaysAcademicTodoShowsDoneAtOnce) {
 }
 
 TEST_F(StateTest, UnknownFoldersRejectAfterClosingPastTodos) {
+  // The data folder named: without a home folder the default one would be the current folder's.
+  set_env("VELLUMAR_DATA", data().string());
   ASSERT_NO_FATAL_FAILURE(yesterdays_academic_todo());
   set_env("USERPROFILE", std::nullopt);
   set_env("HOME", std::nullopt);
