@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/result.h"
@@ -16,6 +17,10 @@ namespace vellumar::platform {
 // Starts the desktop opener on `target` and lets it run on without waiting for it. The error
 // says that the opener is missing (and which package brings it), or why it could not start.
 [[nodiscard]] Result<void> shell_start(const std::string& target);
+
+// The program that shows the teacher's folders, as a reply names it: "탐색기" on Windows, the
+// desktop's file manager here.
+std::string_view file_manager_name();
 
 // While one exists, `shell_open` and `shell_start` record their targets here instead of starting
 // anything, and answer `answer` (`shell_start` fails with that error code's description when it

@@ -46,6 +46,8 @@ Result<Child> start_opener(const std::string& target) {
 
 }  // namespace
 
+std::string_view file_manager_name() { return "파일 관리자"; }
+
 int shell_open(const std::string& target) {
   if (auto answer = ShellOpenRecorder::record(target)) return *answer;
   auto child = start_opener(target);

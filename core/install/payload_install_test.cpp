@@ -257,7 +257,7 @@ TEST_F(PayloadInstall, UnmarkedNameThatIsNeitherUtf8NorCp949FailsTheItem) {
   auto reports = payload_install(m, local, {}, clock);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].outcome.kind, OutcomeKind::failed);
-  EXPECT_TRUE(reports[0].outcome.text.starts_with("zip 항목의 이름을 읽지 못했습니다: ")) << reports[0].outcome.text;
+  EXPECT_EQ(reports[0].outcome.text, "zip 항목의 이름을 읽지 못했습니다(UTF-8 도 CP949 도 아님): hwpx/\uFFFD\uFFFD.txt");
   EXPECT_EQ(read_file(programs / "hwpx-mcp/main.mjs"), "old");
 }
 

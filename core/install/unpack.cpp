@@ -55,6 +55,20 @@ std::optional<std::string> latin1_bytes(std::string_view read) {
   return bytes;
 }
 
+// True when the bytes are CP949's shape: ASCII, or a lead byte 0x81..0xFE followed by a trail byte
+// 0x41..0x5A, 0x61..0x7A or 0x81..0xFE.
+bool cp949_shaped(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) continue;
+    if (lead == 0x80 || lead == 0xFF || i + 1 == bytes.size()) return false;
+    const auto trail = static_cast<unsigned char>(bytes[++i]);
+    if (!((trail >= 0x41 && trail <= 0x5A) || (trail >= 0x61 && trail <= 0x7A) || (trail >= 0x81 && trail <= 0xFE)))
+      return false;
+  }
+  return true;
+}
+
 // Zip tools that mark no name as UTF-8 write it in their system's code page; for the teacher's
 // Korean Windows PC that is CP949. The reader cannot say whether a name carried the mark, so the
 // archive is read twice side by side: once taking unmarked names as CP949, once one byte a
@@ -71,23 +85,31 @@ class ZipNames {
            workspace::archive_read_open_path(bytes_.get(), zip, 65536) == ARCHIVE_OK;
   }
 
-  // Moves the second reading to the next entry; false when it does not keep step.
-  bool next() {
+  // Moves the second reading to the next entry; its reader's text when it does not keep step.
+  Result<void> next() {
     archive_entry* e;
     const int r = archive_read_next_header(bytes_.get(), &e);
-    if (r < ARCHIVE_WARN) return false;
-    byte_name_ = r == ARCHIVE_EOF ? std::nullopt : read_entry_name(e);
-    return true;
+    if (r < ARCHIVE_WARN || r == ARCHIVE_EOF)
+      return fail(fmt::format("zip 을 열지 못했습니다: {}", archive_text(bytes_.get())));
+    byte_name_ = read_entry_name(e);
+    return {};
   }
 
   // The name of the entry that both readings stand at; `cp949_warned` says the first reading
-  // could not take the name as CP949.
-  std::optional<std::string> name(archive_entry* cp949_entry, bool cp949_warned) const {
+  // could not take the name as CP949. Bytes that are no CP949 give none: some systems' readers
+  // put a stand-in character in their place without a word.
+  Result<std::string> name(archive* cp949_reader, archive_entry* cp949_entry, bool cp949_warned) const {
     std::optional<std::string> as_cp949 = read_entry_name(cp949_entry);
-    if (!byte_name_ || (as_cp949 && *as_cp949 == *byte_name_)) return as_cp949;
-    if (auto bytes = latin1_bytes(*byte_name_); bytes && workspace::is_valid_utf8(*bytes)) return bytes;
-    if (cp949_warned) return std::nullopt;
-    return as_cp949;
+    if (!byte_name_ || (as_cp949 && *as_cp949 == *byte_name_)) {
+      if (!as_cp949) return fail(fmt::format("zip 항목의 이름을 읽지 못했습니다: {}", archive_text(cp949_reader)));
+      return *as_cp949;
+    }
+    auto bytes = latin1_bytes(*byte_name_);
+    if (bytes && workspace::is_valid_utf8(*bytes)) return *bytes;
+    if (!as_cp949 || cp949_warned || !bytes || !cp949_shaped(*bytes))
+      return fail(fmt::format("zip 항목의 이름을 읽지 못했습니다(UTF-8 도 CP949 도 아님): {}",
+                              workspace::utf8_lossy(bytes.value_or(*byte_name_))));
+    return *as_cp949;
   }
 
  private:
@@ -97,18 +119,20 @@ class ZipNames {
 
 // The entry's execute bits on the written file, for each class that may read it (so the umask
 // the file was made under still holds); set-user, set-group and sticky bits are never taken.
-void keep_execute_bits(const fs::path& file, archive_entry* e) {
+// A program left without them would be reported installed and then fail to start.
+Result<void> keep_execute_bits(const fs::path& file, archive_entry* e) {
   const auto execute = static_cast<fs::perms>(archive_entry_perm(e)) &
                        (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
-  if (execute == fs::perms::none) return;
+  if (execute == fs::perms::none) return {};
   std::error_code ec;
   const fs::perms now = fs::status(file, ec).permissions();
-  if (ec) return;
   fs::perms add = fs::perms::none;
   if ((now & fs::perms::owner_read) != fs::perms::none) add |= execute & fs::perms::owner_exec;
   if ((now & fs::perms::group_read) != fs::perms::none) add |= execute & fs::perms::group_exec;
   if ((now & fs::perms::others_read) != fs::perms::none) add |= execute & fs::perms::others_exec;
-  if (add != fs::perms::none) fs::permissions(file, add, fs::perm_options::add, ec);
+  if (!ec && add != fs::perms::none) fs::permissions(file, add, fs::perm_options::add, ec);
+  if (ec) return fail(fmt::format("실행 권한을 붙이지 못했습니다({}): {}", ec.message(), file.filename().string()));
+  return {};
 }
 
 std::string system_text(int err) { return std::generic_category().message(err); }
@@ -181,12 +205,9 @@ Result<void> unzip_folder(const fs::path& zip, std::string_view prefix, const fs
     int r = archive_read_next_header(a.get(), &e);
     if (r == ARCHIVE_EOF) break;
     if (r < ARCHIVE_WARN) return fail(fmt::format("zip 을 열지 못했습니다: {}", archive_text(a.get())));
-    if (!names.next()) return fail(fmt::format("zip 을 열지 못했습니다: {}", archive_text(a.get())));
+    TRY(names.next());
     // An entry passed over for its name would leave the install short while it says done.
-    const auto read_name = names.name(e, r == ARCHIVE_WARN);
-    if (!read_name)
-      return fail(fmt::format("zip 항목의 이름을 읽지 못했습니다: {}", archive_text(a.get())));
-    const std::string& name = *read_name;
+    const std::string name = TRY(names.name(a.get(), e, r == ARCHIVE_WARN));
     std::string rest = name.starts_with(head) ? name.substr(head.size()) : std::string();
     const bool folder = rest.ends_with('/') || archive_entry_filetype(e) == AE_IFDIR;
     std::string rel = rest;
@@ -197,7 +218,7 @@ Result<void> unzip_folder(const fs::path& zip, std::string_view prefix, const fs
         TRY(make_folder(to / rel));
       } else if (archive_entry_filetype(e) == AE_IFREG) {
         TRY(write_entry_file(a.get(), to / rel, "zip 을 열지 못했습니다: "));
-        keep_execute_bits(to / rel, e);
+        TRY(keep_execute_bits(to / rel, e));
       } else {
         return fail(fmt::format("zip 에 풀 수 없는 항목이 있습니다: {}", name));
       }
@@ -242,7 +263,7 @@ Result<void> untar_package(const fs::path& tgz, const fs::path& to) {
       case AE_IFREG:
         if (archive_entry_hardlink(e)) break;  // a hard link is a link, never written
         TRY(write_entry_file(a.get(), to / rel, "tgz 가 깨졌습니다: "));
-        keep_execute_bits(to / rel, e);
+        TRY(keep_execute_bits(to / rel, e));
         break;
       case AE_IFDIR: TRY(make_folder(to / rel)); break;
       default: break;
