@@ -11,6 +11,7 @@
 #include "core/install/login_status.h"
 #include "core/registry/launch.h"
 #include "core/workspace/agent_from_name.h"
+#include "core/workspace/system_error_text.h"
 #include "core/workspace/work_folders.h"
 #include "core/workspace/json_bounds.h"
 #include "platform/known_folders.h"
@@ -107,7 +108,7 @@ Result<Json> chat_remove(const Json& args, CommandContext&) {
   if (!path) return fail("대화 번호가 이상합니다");
   std::error_code ec;
   fs::remove(*path, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(workspace::system_error_text(ec));
   return Json(nullptr);
 }
 
