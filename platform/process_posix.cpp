@@ -116,15 +116,19 @@ struct KeeperPlan {
   char* const* envp = nullptr;
   const char* cwd = nullptr;
   int stdio[3] = {-2, -2, -2};  // the descriptor for 0, 1, 2; -1 for /dev/null, -2 inherited
-  int report = -1;              // to the starter: the program's id, then its start failure
+  int report = -1;              // to the starter: the program's id and any start failure
   int life = -1;                // closed (at the latest) when the starter ends
 };
 
 constexpr int kReportFd = 3, kLifeFd = 4;
 
-void write_ints(int fd, int a, int b) {
-  const int both[2] = {a, b};
-  while (::write(fd, both, sizeof both) < 0 && errno == EINTR) {
+// What comes on the report pipe, in whatever order the keeper and the program write it: each
+// message is one write of a kind and a number, too short to be torn.
+enum Report : int { kProgramId = 1, kStartFailed = 2 };
+
+void send_report(Report kind, int number) {
+  const int message[2] = {kind, number};
+  while (::write(kReportFd, message, sizeof message) < 0 && errno == EINTR) {
   }
 }
 
@@ -152,14 +156,14 @@ void write_ints(int fd, int a, int b) {
   for (int sig = 1; sig < NSIG; ++sig)
     if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &dfl, nullptr);
   if (plan.cwd && ::chdir(plan.cwd) != 0) {
-    write_ints(kReportFd, errno, 0);
+    send_report(kStartFailed, errno);
     ::_exit(127);
   }
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   ::execve(plan.program, plan.argv, plan.envp);
-  write_ints(kReportFd, errno, 0);
+  send_report(kStartFailed, errno);
   ::_exit(127);
 }
 
@@ -200,10 +204,10 @@ void write_ints(int fd, int a, int b) {
   const pid_t program = ::_Fork();
   if (program == 0) exec_program(plan);
   if (program < 0) {
-    write_ints(kReportFd, -1, errno);
+    send_report(kStartFailed, errno);
     ::_exit(127);
   }
-  write_ints(kReportFd, program, 0);
+  send_report(kProgramId, program);
   ::close(kReportFd);
   for (int fd = 0; fd < 3; ++fd) ::close(fd);
 
@@ -251,27 +255,28 @@ Result<std::pair<pid_t, pid_t>> start_keeper(const KeeperPlan& plan, Pipe& repor
   // The keeper's copies are the ones it needs; the report ends once the program runs.
   close_fd(report.w);
   close_fd(life.r);
-  const int report_r = report.r;
-  auto read_ints = [&](int (&into)[2]) {
+  // The program's id from the keeper, and from the program the reason it could not start; the
+  // report ends once the program runs (its end of the pipe closes as it starts).
+  pid_t program = -1;
+  int start_error = 0;
+  for (;;) {
+    int message[2];
     size_t got = 0;
-    while (got < sizeof into) {
-      ssize_t n = ::read(report_r, reinterpret_cast<char*>(into) + got, sizeof into - got);
+    while (got < sizeof message) {
+      ssize_t n = ::read(report.r, reinterpret_cast<char*>(message) + got, sizeof message - got);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       got += static_cast<size_t>(n);
     }
-    return got;
-  };
-  // First the program's id from the keeper; then nothing once the program runs (the end of the
-  // report closes with its start), or the reason it could not start.
-  int started[2] = {-1, EIO}, failed[2] = {0, 0};
-  const bool have_id = read_ints(started) == sizeof started && started[0] > 0;
-  const size_t failure = have_id ? read_ints(failed) : 0;
-  if (have_id && failure == 0) return std::pair{keeper, static_cast<pid_t>(started[0])};
+    if (got < sizeof message) break;
+    if (message[0] == kProgramId) program = message[1];
+    else if (message[0] == kStartFailed) start_error = message[1];
+  }
+  if (program > 0 && start_error == 0) return std::pair{keeper, program};
   int status = 0;
   while (::waitpid(keeper, &status, 0) < 0 && errno == EINTR) {
   }
-  return fail(system_message(have_id ? failed[0] : started[1]));
+  return fail(system_message(start_error ? start_error : EIO));
 }
 
 // The children of this program that are not yet reaped, by id, so that a tree kill by id takes
