@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -280,28 +281,44 @@ TEST(Process, DroppingARunningChildEndsIt) {
 }
 
 TEST(Process, ExitStatusAndKillAloneLeaveTheChildsOwnChildren) {
-  // The helper keeps the output pipe open after the child itself has ended.
-  auto started = Child::spawn(sh("sleep 30 & echo $!; exit 7"));
-  ASSERT_TRUE(started);
-  Child child = std::move(*started);
-  std::optional<ExitStatus> status;
-  for (int i = 0; i < 500 && !(status = child.exit_status()); ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->code, 7);
-  EXPECT_FALSE(child.wait(50ms));  // the helper still holds the pipe
-  child.kill_tree();
-  EXPECT_TRUE(child.wait(5s));
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held tree" : "plain child");
+    // Each child prints its helper's id once the helper runs.
+    auto with_helper = [&](const char* script, std::atomic<int>& helper) {
+      auto spec = sh(script);
+      spec.hold_tree = held;
+      spec.on_stdout_line = [&helper](std::string_view line) { helper = std::atoi(std::string(line).c_str()); };
+      return Child::spawn(spec);
+    };
+    // The helper keeps the output pipe open after the child itself has ended.
+    std::atomic<int> helper{0};
+    auto started = with_helper("sleep 30 & echo $!; exit 7", helper);
+    ASSERT_TRUE(started);
+    Child child = std::move(*started);
+    std::optional<ExitStatus> status;
+    for (int i = 0; i < 3000 && !(status = child.exit_status()); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 7);
+    EXPECT_FALSE(child.wait(50ms));  // the helper still holds the pipe
+    child.kill_tree();
+    EXPECT_TRUE(child.wait(30s));
+    EXPECT_TRUE(testing::all_gone({helper}));
 
-  auto second = Child::spawn(sh("sleep 30 & echo $! ; wait"));
-  ASSERT_TRUE(second);
-  std::this_thread::sleep_for(100ms);
-  second->kill_alone();
-  for (int i = 0; i < 500 && !(status = second->exit_status()); ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->signal, SIGKILL);
-  EXPECT_FALSE(second->wait(50ms));
-  second->kill_tree();
-  EXPECT_TRUE(second->wait(5s));
+    std::atomic<int> second_helper{0};
+    auto second = with_helper("sleep 30 & echo $! ; wait", second_helper);
+    ASSERT_TRUE(second);
+    for (int i = 0; i < 3000 && second_helper == 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_GT(second_helper, 0);
+    second->kill_alone();
+    for (int i = 0; i < 3000 && !(status = second->exit_status()); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->signal, SIGKILL);
+    EXPECT_FALSE(second->wait(50ms));
+    EXPECT_FALSE(process_gone(second_helper));
+    second->kill_tree();
+    EXPECT_TRUE(second->wait(30s));
+    EXPECT_TRUE(testing::all_gone({second_helper}));
+  }
 }
 
 // A held tree's program runs under its keeper: what it gets and how it ends must be what a

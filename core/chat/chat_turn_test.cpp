@@ -409,9 +409,7 @@ TEST_F(ChatTurnTest, StopEndsTheWholeProcessTree) {
   int grandchild = 0;
   TurnRun r = run(turn, [&](std::uint32_t pid) {
     stopper = std::thread([&, pid] {
-      fs::path marker = work / "grandchild.pid";
-      for (int i = 0; i < 500 && read_file(marker).empty(); ++i) std::this_thread::sleep_for(10ms);
-      grandchild = std::atoi(read_file(marker).c_str());
+      grandchild = vellumar::testing::wait_for_pids({work / "grandchild.pid"})[0];
       platform::kill_process_tree(static_cast<int>(pid));
     });
   });
@@ -419,9 +417,7 @@ TEST_F(ChatTurnTest, StopEndsTheWholeProcessTree) {
   EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Session{"tree-session-1"},
                                               done_error("끝났습니다(까닭을 받지 못함)")}));
   ASSERT_GT(grandchild, 0);
-  bool gone = false;
-  for (int i = 0; i < 200 && !(gone = process_gone(grandchild)); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(gone);
+  EXPECT_TRUE(vellumar::testing::all_gone({grandchild}));
   EXPECT_LT(r.took, 20s);
 }
 
