@@ -107,7 +107,6 @@ Result<void> open_pipe(Pipe& p) {
   return {};
 }
 
-
 // What a tree's keeper needs, all made ready before it is forked: a copy of a program with
 // other threads may make system calls only, until it replaces itself or ends.
 struct KeeperPlan {

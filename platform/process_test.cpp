@@ -406,6 +406,12 @@ TEST_F(HeldTreeEnd, EveryWayOfEndingItEndsEveryProcessInIt) {
       {"the child dropped", [](std::optional<Child>& c) { c.reset(); }},
       {"its keeper told to", [](std::optional<Child>& c) { ::kill(c->pid(), SIGTERM); }},
   };
+  // Another child of this program, beside the tree: no way of ending the tree may reach it.
+  ProcessSpec other_spec;
+  other_spec.program = "sleep";
+  other_spec.args = {"300"};
+  auto other = Child::spawn(other_spec);
+  ASSERT_TRUE(other.has_value()) << other.error();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<Child> child;
@@ -420,6 +426,7 @@ TEST_F(HeldTreeEnd, EveryWayOfEndingItEndsEveryProcessInIt) {
       EXPECT_EQ(status->signal, SIGKILL);
     }
     EXPECT_TRUE(testing::all_gone(pids));
+    EXPECT_FALSE(other->exit_status());
   }
 }
 

@@ -71,9 +71,9 @@ void nap_1ms() {
   ::nanosleep(&ts, nullptr);
 }
 
-// One look through /proc: every process whose parent is in the set joins it, stopped. False when
-// the set is full. `added` counts the newcomers.
-bool pass(PidSet& set, int& added) {
+// One look through /proc: every process but `self` whose parent is in the set joins it, stopped.
+// False when the set is full. `added` counts the newcomers.
+bool pass(PidSet& set, int self, int& added) {
   added = 0;
   const int dir = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return true;
@@ -88,7 +88,7 @@ bool pass(PidSet& set, int& added) {
       int pid = 0;
       const char* c = entry->d_name;
       for (; *c >= '0' && *c <= '9'; ++c) pid = pid * 10 + (*c - '0');
-      if (*c || pid <= 0 || set.has(pid)) continue;
+      if (*c || pid <= 0 || pid == self || set.has(pid)) continue;
       if (!set.has(read_info(pid).parent)) continue;
       if (set.size == kMaxTree) {
         room = false;
@@ -112,11 +112,11 @@ void end(int root, bool with_root) noexcept {
   for (int round = 0; round < kMaxPasses; ++round) {
     PidSet set;
     set.pids[set.size++] = root;
-    set.pids[set.size++] = self;  // never this process itself, whatever links a reused id shows
     bool full = false;
     for (int passes = 0; passes < kMaxPasses; ++passes) {
       int added = 0;
-      full = !pass(set, added);
+      // Never this process itself, whatever links a reused id shows.
+      full = !pass(set, self, added);
       if (full) break;
       if (added) continue;
       // A process stops only on its way back from the kernel: one still inside fork() may yet
@@ -124,13 +124,13 @@ void end(int root, bool with_root) noexcept {
       bool all_stopped = false;
       for (int wait = 0; wait < kStopRounds && !all_stopped; ++wait) {
         all_stopped = true;
-        for (int i = 2; i < set.size && all_stopped; ++i) all_stopped = is_stopped_or_gone(set.pids[i]);
+        for (int i = 1; i < set.size && all_stopped; ++i) all_stopped = is_stopped_or_gone(set.pids[i]);
         if (!all_stopped) nap_1ms();
       }
-      full = !pass(set, added);
+      full = !pass(set, self, added);
       if (full || !added) break;
     }
-    for (int i = 2; i < set.size; ++i) ::kill(set.pids[i], SIGKILL);
+    for (int i = 1; i < set.size; ++i) ::kill(set.pids[i], SIGKILL);
     // Too many at once: those found are ended, and the root (still stopped, so it keeps what
     // it adopts) is searched again for their orphans.
     if (!full) break;
