@@ -22,8 +22,8 @@ struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
 
 std::atomic<bool> ending{false};
 
-// Only async-signal-safe calls: the tree's end, then the same signal again with the default action
-// (SA_RESETHAND), delivered at once (SA_NODEFER), so that the program ends by it.
+// Only async-signal-safe calls: the tree's end, then the same signal again with the default
+// action (SA_RESETHAND), delivered at once (SA_NODEFER), so that the program ends by it.
 void on_interrupt(int sig) {
   ending.store(true);
   if (const int pid = watched.load(); pid > 0) tree::end(pid, true);
