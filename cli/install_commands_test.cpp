@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/install/digest.h"
+#include "core/install/installer_download.h"
 #include "core/install/test_archives.h"
+#include "platform/system_info.h"
 #include "testsupport/json_text.h"
 #include "testsupport/loopback_server.h"
 #include "testsupport/run_program.h"
@@ -187,6 +189,8 @@ TEST_F(InstallCommands, McpUpdateApplyFromTheLoopbackRegistry) {
 }
 
 TEST_F(InstallCommands, UpdateCheckAndDownload) {
+  if (!platform::runs_program_installer())
+    GTEST_SKIP() << "this system cannot run the installer: UpdateDownloadIsRefusedBeforeAnyByte";
   const std::string installer = "MZ installer bytes";
   const std::string digest = install::sha256_hex(installer);
   auto latest = [&](const std::string& version, const std::string& sha) {
@@ -239,6 +243,35 @@ TEST_F(InstallCommands, UpdateCheckAndDownload) {
                           "    },\n    \"newer\": true\n  },\n  \"saved\": null\n}\n");
 }
 
+// Where the installer cannot run, the console says so before it receives a byte of it, as the
+// window does; asking for the new version alone still reports it.
+TEST_F(InstallCommands, UpdateDownloadIsRefusedBeforeAnyByte) {
+  if (platform::runs_program_installer()) GTEST_SKIP() << "this system runs the installer";
+  const std::string installer = "MZ installer bytes";
+  serve("/dl/setup.exe", installer);
+  serve("/feed/latest.json", nlohmann::ordered_json{{"version", "2.2.0"}, {"url", server.url("/dl/setup.exe")},
+                                                    {"sha256", install::sha256_hex(installer)},
+                                                    {"size", installer.size()}, {"notes", {"고침"}}}
+                                 .dump());
+  auto check = cli({"update", "--profile", profile().string()});
+  EXPECT_EQ(check.out, "새 판 2.2.0 이 있습니다(지금 2.1.5)\n");
+  EXPECT_EQ(check.code, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"update", "download", "--profile", profile().string()},
+        std::vector<std::string>{"update", "--download", "--profile", profile().string(), "--json"},
+        std::vector<std::string>{"update", "download"}}) {
+    auto refused = cli(args);
+    EXPECT_EQ(refused.out,
+              "이 컴퓨터에서는 VELLUMAR 설치 파일(윈도우용)을 실행할 수 없어 새 판을 받지 않았습니다. 이 컴퓨터에 "
+              "맞는 꾸러미로 새 판을 설치해 주세요.\n")
+        << args.back();
+    EXPECT_EQ(refused.code, 2);
+  }
+  for (const auto& r : server.requests()) EXPECT_NE(r.path, "/dl/setup.exe");
+  EXPECT_FALSE(fs::exists(profile() / "AppData" / "Local" / "VELLUMAR" / "updates"));
+  EXPECT_FALSE(fs::exists(local() / "VELLUMAR" / "updates"));
+}
+
 TEST_F(InstallCommands, UpdateRefusals) {
   opts.env.push_back({"VELLUMAR_UPDATE_FEED", ""});
   auto none = cli({"update", "download"});
@@ -249,7 +282,9 @@ TEST_F(InstallCommands, UpdateRefusals) {
   serve("/feed/latest.json", nlohmann::json{{"version", "9.0.0"}, {"url", "https://elsewhere.example/s.exe"},
                                             {"sha256", std::string(64, 'a')}}.dump());
   auto away = cli({"update", "download", "--profile", profile().string()});
-  EXPECT_EQ(away.out, "모르는 곳(elsewhere.example)에서는 받지 않습니다\n");
+  EXPECT_EQ(away.out, platform::runs_program_installer()
+                          ? "모르는 곳(elsewhere.example)에서는 받지 않습니다\n"
+                          : std::string(install::kInstallerCannotRun) + "\n");
   EXPECT_EQ(away.code, 2);
 
   serve("/feed/latest.json", "{\"version\":\"9.0.0\"}");

@@ -110,5 +110,31 @@ TEST_F(SetupTest, PreviewAfterARunSeesWhatIsThere) {
   EXPECT_NE(run.out.find("그대로  kit      스킬 neis-school-diary           최신 버전"), std::string::npos);
 }
 
+// An ordinary Linux desktop session (HOME alone): `--real` works on the session's own folders,
+// the materials folder on the desktop the session names, the tools in the XDG data folder.
+class SessionSetupTest : public testing::SessionHomeTest {
+ protected:
+  void SetUp() override {
+    SessionHomeTest::SetUp();
+    set_env("VELLUMAR_DRIVE", (root() / "no-drive").string());
+    set_env("VELLUMAR_PAYLOAD", std::nullopt);
+    testing::write_file(roaming() / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/바탕화면\"\n");
+  }
+};
+
+TEST_F(SessionSetupTest, RealTargetIsTheSessionsFolders) {
+  auto preview =
+      run_program(VELLUMAR_CLI_PATH, {"setup", "preview", "--real", "--from", (kInstallData / "payload").string()});
+  EXPECT_EQ(preview.code, 0) << preview.out;
+  EXPECT_NE(preview.out.find(" → " + (home() / "바탕화면" / "학교 자료" / "00 업무 세션").string() + " · "),
+            std::string::npos)
+      << preview.out;
+  auto check = run_program(VELLUMAR_CLI_PATH, {"check"});
+  EXPECT_NE(check.out.find("깔린 도구 (" + (home() / ".local" / "share" / "Programs").string() + ")\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_FALSE(fs::exists(home() / "바탕화면"));
+}
+
 }  // namespace
 }  // namespace vellumar::cli

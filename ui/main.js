@@ -93,30 +93,133 @@ function setDocScope(v) {
 function publicOnly() { return docScope() === 'public'; }
 window.docScope = docScope; window.setDocScope = setDocScope; window.publicOnly = publicOnly;
 
-// In-page confirmation dialog.
-function ask(title, lines, yes) {
+// The page's one dialog. Questions and messages wait in turn; each brings its own title, body
+// and buttons, so none can take over another's. While one is open the keyboard stays in it:
+// Enter answers with the focused button, Escape means "no", Tab goes round its own controls; the
+// focus starts on the safe button and goes back where it was once the last one has closed.
+const dialogWaiting = [];
+let dialogNow = null, dialogBack = null;
+function dialog(d) {
   return new Promise((resolve) => {
-    $('modal-title').textContent = title;
-    const body = $('modal-body');
-    clear(body);
-    (lines || []).forEach((l) => body.appendChild(el('p', null, l)));
-    $('modal-yes').textContent = yes || '시작';
-    const by = $('modal-yes'), bn = $('modal-no');
-    const done = (v) => { by.onclick = null; bn.onclick = null; $('modal').hidden = true; resolve(v); };
-    by.onclick = () => done(true);
-    bn.onclick = () => done(false);
-    $('modal').hidden = false;
+    dialogWaiting.push({ d: d, resolve: resolve });
+    if (dialogNow) $('modal').dataset.waiting = String(dialogWaiting.length); else dialogNext();
   });
 }
+function dialogNext() {
+  const item = dialogWaiting.shift();
+  const modal = $('modal');
+  modal.dataset.waiting = String(dialogWaiting.length);
+  dialogNow = item || null;
+  if (!item) {
+    modal.hidden = true;
+    // The page's own labels come back with the dialog's last answer.
+    $('modal-yes').textContent = '시작'; $('modal-no').textContent = '그만두기'; $('modal-no').hidden = false;
+    const back = dialogBack;
+    dialogBack = null;
+    if (back && back.isConnected && typeof back.focus === 'function' && !back.disabled) back.focus();
+    else if (document.activeElement && modal.contains(document.activeElement)) document.activeElement.blur();
+    return;
+  }
+  if (modal.hidden) dialogBack = document.activeElement;
+  const d = item.d;
+  $('modal-title').textContent = d.title;
+  const body = $('modal-body');
+  clear(body);
+  (d.lines || []).forEach((l) => body.appendChild(el('p', null, l)));
+  const value = d.build ? d.build(body) : null;
+  item.yes = () => (d.tell ? undefined : value ? value() : true);
+  item.no = d.tell ? undefined : d.build ? null : false;
+  const by = $('modal-yes'), bn = $('modal-no');
+  by.textContent = d.yes || '시작';
+  bn.textContent = d.no || '그만두기';
+  bn.hidden = !!d.tell;
+  modal.hidden = false;
+  (d.tell ? by : bn).focus();
+}
+function dialogAnswer(yes) {
+  const item = dialogNow;
+  if (!item) return;
+  item.resolve(yes ? item.yes() : item.no);
+  dialogNext();
+}
+function dialogControls() {
+  return [...$('modal').querySelectorAll('button, input, select, textarea, a[href]')].filter((n) => !n.disabled && n.offsetParent !== null);
+}
+function dialogKeys(e) {
+  if (!dialogNow) return;
+  if (e.key === 'Escape') {
+    e.preventDefault(); e.stopPropagation();
+    dialogAnswer(false);
+  } else if (e.key === 'Enter' && !e.isComposing) {
+    e.preventDefault(); e.stopPropagation();
+    const at = document.activeElement;
+    if (at === $('modal-yes')) dialogAnswer(true);
+    else if (at && at.tagName === 'BUTTON' && $('modal').contains(at)) at.click();
+    else dialogAnswer(!!dialogNow.d.tell);
+  } else if (e.key === 'Tab') {
+    e.preventDefault(); e.stopPropagation();
+    const list = dialogControls();
+    if (!list.length) return;
+    const i = list.indexOf(document.activeElement);
+    list[(i < 0 ? 0 : i + (e.shiftKey ? list.length - 1 : 1)) % list.length].focus();
+  } else if (!$('modal').contains(e.target)) {
+    // Keys meant for the page behind wait until the dialog is answered.
+    e.stopPropagation();
+  }
+}
+function dialogWire() {
+  $('modal-yes').onclick = () => dialogAnswer(true);
+  $('modal-no').onclick = () => dialogAnswer(false);
+  document.addEventListener('keydown', dialogKeys, true);
+  // Focus that a timer or a click behind the veil moves elsewhere comes back to the dialog.
+  document.addEventListener('focusin', (e) => {
+    if (dialogNow && !$('modal').contains(e.target)) (dialogNow.d.tell ? $('modal-yes') : $('modal-no')).focus();
+  }, true);
+}
+// Whether any dialog of the page is open or waiting (also the skill editor's own).
+function dialogShown() { return !!dialogNow || !!document.querySelector('body > .modal:not(#modal)'); }
+window.dialogShown = dialogShown;
+// A question: true for yes, false for no (also Escape).
+function ask(title, lines, yes, no) { return dialog({ title: title, lines: lines, yes: yes, no: no }); }
 window.ask = ask;
-// A message in the same dialog with one button; the engine's own boxes carry English buttons and
-// the page's address as their title.
+// A message with one button; the engine's own boxes carry English buttons and the page's address
+// as their title.
 function tell(text, title) {
-  const no = $('modal-no');
-  no.hidden = true;
-  return ask(title || '하지 못했습니다', String(text || '').split('\n'), '닫기').then(() => { no.hidden = false; });
+  return dialog({ title: title || '하지 못했습니다', lines: String(text || '').split('\n'), yes: '닫기', tell: true });
 }
 window.tell = tell;
+// Runs a button's call once at a time: the button stays disabled until the call has ended.
+function holding(button, run) {
+  if (button.disabled) return Promise.resolve();
+  button.disabled = true;
+  return Promise.resolve().then(run).finally(() => { button.disabled = false; });
+}
+window.holding = holding;
+
+// Paths the page builds for the agents and the shell: joined with the separator the folder itself
+// uses, so a Windows folder gets backslashes and a POSIX one slashes.
+function pathSep(dir) {
+  const m = /[\\/]/.exec(String(dir || ''));
+  return m ? m[0] : '\\';
+}
+function pathJoin(dir) {
+  let out = String(dir || '');
+  const sep = pathSep(out);
+  [...arguments].slice(1).forEach((n) => {
+    const part = String(n === undefined || n === null ? '' : n).replace(/^[\\/]+|[\\/]+$/g, '');
+    if (!part) return;
+    out = !out ? part : /[\\/]$/.test(out) ? out + part : out + sep + part;
+  });
+  return out;
+}
+function pathDir(p) {
+  const s = String(p || '');
+  const i = Math.max(s.lastIndexOf('\\'), s.lastIndexOf('/'));
+  if (i < 0) return '';
+  return i === 0 || (i === 2 && /^[A-Za-z]:/.test(s)) ? s.slice(0, i + 1) : s.slice(0, i);
+}
+function baseName(p) { return String(p || '').replace(/[\\/]+$/, '').split(/[\\/]/).pop(); }
+window.pathJoin = pathJoin; window.pathDir = pathDir; window.baseName = baseName;
 
 const TABS = ['board', 'calendar', 'chat', 'brain', 'db', 'setup', 'install'];
 function showTab(name) {
@@ -185,6 +288,7 @@ function drawHeader(s) {
       line += ' · ' + (st.nextVacation.title || st.nextVacation.name || '') + ' ' + ddayText(dday(s.today, st.nextVacation.start));
     }
     $('t-sem').textContent = line;
+    $('t-sem').title = line;  // a narrow window shortens the line
   } else {
     $('t-sem').textContent = s.drive ? '' : '드라이브(내 드라이브)를 찾지 못했습니다';
   }
@@ -483,7 +587,7 @@ function drawStats(st) {
   if (!String(st.source || '').startsWith('나이스')) {
     const b = el('button', 'mini', '나이스에서 채우기');
     b.title = 'AI 관제 탭에 할 말을 넣어 둡니다. 나이스에 로그인한 뒤 [보내기] 를 누르세요.';
-    b.onclick = () => askAI(STATS_REQUEST);
+    b.onclick = () => thisPc().then((pc) => askAI(statsRequest(pc)));
     box.appendChild(b);
   }
 }
@@ -528,23 +632,49 @@ function driveDraw() {
   }, (e) => { empty($('recent-list'), errText(e)); });
 }
 
-const STATS_REQUEST = '나이스에서 우리 학교의 학년별 학급 수·학생 수와 교직원 수를 읽어, 업무 폴더 공통\\학교 기본 정보.md 의 「학급·학생」 「교직원 수」 표와 기준일을 채워 줘. 조회만 하고 저장·승인은 하지 마.';
+// This PC's folders as the agent must write them. Windows' own names stand (the agent's shell
+// expands the variables) unless the chat lookup names the console program by a POSIX path; then
+// its paths and "/" do.
+const WINDOWS_PC = { sep: '\\', downloads: '%USERPROFILE%\\Downloads', cli: '%LOCALAPPDATA%\\Programs\\vellumar-relay\\vellumar-cli.exe' };
+function pcNames(found) {
+  const cli = found && typeof found.cli === 'string' ? found.cli : '';
+  if (!cli.startsWith('/')) return WINDOWS_PC;
+  const downloads = typeof found.downloads === 'string' && found.downloads ? found.downloads : WINDOWS_PC.downloads;
+  return { sep: '/', downloads, cli };
+}
+let pcKnown = null;
+// Asked once; a failed lookup is asked again next time and meanwhile gives Windows' names.
+function thisPc() {
+  if (pcKnown) return Promise.resolve(pcKnown);
+  return invoke('chat_find', {}).then((f) => {
+    pcKnown = pcNames(f);
+    window.DBADD = dbAdd(pcKnown);
+    return pcKnown;
+  }, () => WINDOWS_PC);
+}
+function dbAdd(pc) {
+  return '"' + pc.cli + '" db add --group 자료 --name "<이름>" --url "<주소 또는 파일 위치>" --note "<한 줄 메모>"';
+}
+window.DBADD = dbAdd(WINDOWS_PC);
+window.thisPc = thisPc;
+const statsRequest = (pc) => '나이스에서 우리 학교의 학년별 학급 수·학생 수와 교직원 수를 읽어, 업무 폴더 ' + ['공통', '학교 기본 정보.md'].join(pc.sep) + ' 의 「학급·학생」 「교직원 수」 표와 기준일을 채워 줘. 조회만 하고 저장·승인은 하지 마.';
 const QUICK = [
   ['오늘 할 일 정리', '오늘 날짜의 내 일정·마감·학사일정을 보고 오늘 할 일을 순서대로 정리해 줘.'],
   ['이번 주 주간 계획 초안', '이번 주 주간 교육활동 계획 초안을 만들어 줘. 학사일정과 월중계획을 먼저 확인해.'],
   ['가정통신문 초안', '가정통신문 초안을 써 줘. 무엇에 대한 통신문인지 먼저 물어봐.'],
   ['공문 회신 준비', 'K-에듀파인 공람·접수 문서 가운데 회신해야 할 것을 찾아 목록으로 알려 줘. 기안·결재는 하지 마.'],
-  ['나이스 학교 통계 채우기', STATS_REQUEST],
+  ['나이스 학교 통계 채우기', statsRequest],
   ['내 업무 사이트 지도 다시 만들기', '크롬 VELLUMAR 탭 묶음의 나이스·K-에듀파인·업무포털에서 내 계정에 보이는 메뉴를 읽어, 업무 폴더 공통의 나이스·K에듀파인·업무포털 기능 지도.md 를 내 메뉴에 맞게 고쳐 줘. 고치기 전 파일은 「(기본)」 을 붙인 이름으로 남기고, 조회만 하고 저장·승인은 하지 마.'],
   ['급식 알레르기 확인', '이번 주 급식에서 알레르기 번호가 있는 음식을 날짜별로 정리해 줘.'],
 ];
 function quickDraw() {
   const box = $('quick-box');
   clear(box);
+  // A request is a text, or made from this PC's folder names.
   QUICK.forEach((q) => {
     const b = el('button', 'mini', q[0]);
-    b.title = q[1];
-    b.onclick = () => askAI(q[1]);
+    b.title = typeof q[1] === 'function' ? q[1](WINDOWS_PC) : q[1];
+    b.onclick = () => (typeof q[1] === 'function' ? thisPc().then((pc) => askAI(q[1](pc))) : askAI(q[1]));
     box.appendChild(b);
   });
 }
@@ -647,18 +777,18 @@ function meLoad() {
 window.meLoad = meLoad;
 function splitDuties(text) { return String(text || '').split(/[,·]/).map((x) => x.trim()).filter((x) => x); }
 function meWire() {
-  $('me-save').onclick = () => {
+  $('me-save').onclick = () => holding($('me-save'), () => {
     const ticked = [...$('me-duties').querySelectorAll('input:checked')].map((c) => c.value);
     const me = {
       position: $('me-position').value.trim(), name: $('me-name').value.trim(),
       duties: ticked.concat(splitDuties($('me-other').value)),
       duty_file: $('me-file').value.trim(), kit_root: '', edition: '',
     };
-    invoke('me_save', { me: me }).then((filled) => {
+    return invoke('me_save', { me: me }).then((filled) => {
       const f = Array.isArray(filled) ? filled : [];
       $('me-msg').textContent = '저장함' + (f.length ? ' · 학교 기본 정보 빈 칸 채움: ' + f.join(', ') : '');
     }, (e) => { $('me-msg').textContent = '저장하지 못했습니다: ' + errText(e); });
-  };
+  });
 }
 
 // ---- Settings: work folder and Drive ----
@@ -693,18 +823,17 @@ function driveLoad() {
 }
 function folderWire() {
   $('f-root').addEventListener('change', folderState);
-  $('f-pick').onclick = () => {
+  $('f-pick').onclick = () => holding($('f-pick'), () => {
     const cur = $('f-root').value.trim();
-    invoke('pick_folder', { start: cur || null }).then((p) => {
+    return invoke('pick_folder', { start: cur || null }).then((p) => {
       if (!p) return;
       $('f-root').value = p;
       folderState();
     }, (e) => { $('f-desc').textContent = '폴더 고르기 창을 띄우지 못했습니다: ' + errText(e); });
-  };
+  });
 }
 
 // ---- Settings: privacy ----
-function baseName(p) { const s = String(p || ''); return s.split(/[\\/]/).pop(); }
 function privacyLoad() {
   return invoke('privacy_plan', {}).then((plan) => {
     const list = $('p-list');
@@ -726,12 +855,10 @@ function privacyWire() {
   document.querySelectorAll('input[name="s-scope"], input[name="db-scope"], input[name="w-scope"]').forEach((r) => {
     r.addEventListener('change', () => { if (r.checked) setDocScope(r.value); });
   });
-  $('p-apply').onclick = () => {
-    invoke('privacy_apply', {}).then((n) => {
-      $('p-msg').textContent = n ? n + '개 파일에 적었습니다(옆에 백업)' : '이미 적혀 있습니다';
-      privacyLoad();
-    }, (e) => { $('p-msg').textContent = '적지 못했습니다: ' + errText(e); });
-  };
+  $('p-apply').onclick = () => holding($('p-apply'), () => invoke('privacy_apply', {}).then((n) => {
+    $('p-msg').textContent = n ? n + '개 파일에 적었습니다(옆에 백업)' : '이미 적혀 있습니다';
+    return privacyLoad();
+  }, (e) => { $('p-msg').textContent = '적지 못했습니다: ' + errText(e); }));
 }
 
 // ---- Settings: keys ----
@@ -751,26 +878,23 @@ function remoteLoad() {
       const f = el('input'); f.type = 'password'; f.autocomplete = 'off';
       f.placeholder = m.hasToken ? '토큰 있음(바꾸려면 새로 넣기)' : '토큰 넣기';
       const put = el('button', 'mini', '넣기');
-      put.onclick = () => invoke('remote_set_token', { id: m.id, token: f.value }).then(() => {
+      put.onclick = () => holding(put, () => invoke('remote_set_token', { id: m.id, token: f.value }).then(() => {
         f.value = '';
         $('r-msg').textContent = m.label + ': 보관소에 넣었습니다';
         remoteLoad();
-      }, (e) => { $('r-msg').textContent = errText(e); });
+      }, (e) => { $('r-msg').textContent = errText(e); }));
       const con = el('button', 'mini', '연결');
-      con.onclick = () => invoke('remote_connect', { id: m.id }).then((texts) => {
+      con.onclick = () => holding(con, () => invoke('remote_connect', { id: m.id }).then((texts) => {
         $('r-msg').textContent = m.label + ': ' + (Array.isArray(texts) ? texts.join(' · ') : String(texts || ''));
-      }, (e) => { $('r-msg').textContent = errText(e); });
+      }, (e) => { $('r-msg').textContent = errText(e); }));
       li.append(f, put, con);
       list.appendChild(li);
     });
   }, (e) => { empty($('r-list'), errText(e)); });
 }
 function keysWire() {
-  $('k-set').onclick = () => {
-    const v = $('k-value').value;
-    invoke('law_key_set', { value: v }).then(() => { $('k-value').value = ''; lawLoad(); },
-      (e) => { $('k-state').textContent = '넣지 못했습니다: ' + errText(e); });
-  };
+  $('k-set').onclick = () => holding($('k-set'), () => invoke('law_key_set', { value: $('k-value').value }).then(() => { $('k-value').value = ''; lawLoad(); },
+    (e) => { $('k-state').textContent = '넣지 못했습니다: ' + errText(e); }));
 }
 
 // ---- Settings: calendars, Google and plain-text secrets ----
@@ -786,7 +910,7 @@ function icalLoad() {
       const label = !st ? '받기 전' : st.ok ? (st.count || 0) + '건' : '못 받음';
       const li = row(list, label, n, st ? (st.ok ? st.note || '' : st.error) : '');
       const b = el('button', 'mini', '빼기');
-      b.onclick = () => invoke('calendar_remove', { name: n }).then(() => icalLoad(), (e) => { $('ic-msg').textContent = errText(e); });
+      b.onclick = () => holding(b, () => invoke('calendar_remove', { name: n }).then(() => icalLoad(), (e) => { $('ic-msg').textContent = errText(e); }));
       li.appendChild(b);
     });
   }, (e) => { $('ic-msg').textContent = errText(e); });
@@ -825,10 +949,10 @@ function plainLoad() {
       const li = row(list, f.imported ? '옮김' : '평문', f.what, f.file);
       if (!f.imported && f.note) li.appendChild(el('span', 'note warn', f.note));
       const b = el('button', 'mini', '파일 지우기');
-      b.onclick = () => ask('평문 비밀 파일 지우기', ['이 파일을 지웁니다. NOCTILA 에서는 그 캘린더·로그인이 사라집니다. 되돌릴 수 없습니다.', f.file], '지우기').then((yes) => {
+      b.onclick = () => holding(b, () => ask('평문 비밀 파일 지우기', ['이 파일을 지웁니다. NOCTILA 에서는 그 캘린더·로그인이 사라집니다. 되돌릴 수 없습니다.', f.file], '지우기').then((yes) => {
         if (!yes) return;
-        invoke('plain_remove', { file: f.file }).catch((e) => tell(errText(e))).then(() => plainLoad());
-      });
+        return invoke('plain_remove', { file: f.file }).catch((e) => tell(errText(e))).then(() => plainLoad());
+      }));
       li.appendChild(b);
     });
   }, (e) => { $('ic-msg').textContent = errText(e); });
@@ -836,15 +960,17 @@ function plainLoad() {
 function calendarWire() {
   $('ic-form').addEventListener('submit', (ev) => {
     ev.preventDefault();
-    $('ic-msg').textContent = '받는 중';
-    invoke('calendar_add', { name: $('ic-name').value, url: $('ic-url').value }).then(() => {
-      $('ic-name').value = ''; $('ic-url').value = '';
-      $('ic-msg').textContent = '넣었습니다(주소는 보관소)';
-      icalLoad(); poll();
-    }, (e) => { $('ic-msg').textContent = '넣지 못했습니다: ' + errText(e); });
+    holding($('ic-form').querySelector('button'), () => {
+      $('ic-msg').textContent = '받는 중';
+      return invoke('calendar_add', { name: $('ic-name').value, url: $('ic-url').value }).then(() => {
+        $('ic-name').value = ''; $('ic-url').value = '';
+        $('ic-msg').textContent = '넣었습니다(주소는 보관소)';
+        icalLoad(); poll();
+      }, (e) => { $('ic-msg').textContent = '넣지 못했습니다: ' + errText(e); });
+    });
   });
-  $('pl-import').onclick = () => invoke('plain_import', {}).catch((e) => tell(errText(e)))
-    .then(() => { plainLoad(); icalLoad(); googleLoad(); });
+  $('pl-import').onclick = () => holding($('pl-import'), () => invoke('plain_import', {}).catch((e) => tell(errText(e)))
+    .then(() => Promise.all([plainLoad(), icalLoad(), googleLoad()])));
   $('g-client').addEventListener('change', () => {
     const f = $('g-client').files && $('g-client').files[0];
     if (!f) return;
@@ -858,14 +984,14 @@ function calendarWire() {
     invoke('google_login', {}).then((r) => { $('g-msg').textContent = '로그인됨: ' + ((r && r.email) || ''); poll(); },
       (e) => { $('g-msg').textContent = '로그인하지 못했습니다: ' + errText(e); }).then(() => googleLoad());
   };
-  $('g-refresh').onclick = () => invoke('google_refresh', { force: true })
+  $('g-refresh').onclick = () => holding($('g-refresh'), () => invoke('google_refresh', { force: true })
     .then(() => { $('g-msg').textContent = '받았습니다'; poll(); }, (e) => { $('g-msg').textContent = errText(e); })
-    .then(() => googleLoad());
-  $('g-logout').onclick = () => ask('Google 로그아웃', ['보관소의 토큰과 받아 둔 일정을 지웁니다. 클라이언트 JSON 은 그대로 둡니다.'], '로그아웃').then((yes) => {
+    .then(() => googleLoad()));
+  $('g-logout').onclick = () => holding($('g-logout'), () => ask('Google 로그아웃', ['보관소의 토큰과 받아 둔 일정을 지웁니다. 클라이언트 JSON 은 그대로 둡니다.'], '로그아웃').then((yes) => {
     if (!yes) return;
-    invoke('google_logout', {}).then(() => { $('g-msg').textContent = '로그아웃했습니다'; }, (e) => { $('g-msg').textContent = errText(e); })
+    return invoke('google_logout', {}).then(() => { $('g-msg').textContent = '로그아웃했습니다'; }, (e) => { $('g-msg').textContent = errText(e); })
       .then(() => { googleLoad(); poll(); });
-  });
+  }));
 }
 
 // ---- Settings: program (update, old programs, backup, disconnect) ----
@@ -928,14 +1054,13 @@ function legacyLoad() {
       li.appendChild(note);
       if (r.uninstaller || r.id === 'vellumar1') {
         const b = el('button', 'mini', 'VELLUMAR 로 합치기');
-        b.onclick = () => ask(r.label + ' 을(를) VELLUMAR 로 합칠까요?', [MERGE_TEXT[r.id] || '', '그 프로그램이 켜져 있으면 먼저 닫아 주세요.'], '합치기').then((yes) => {
+        b.onclick = () => holding(b, () => ask(r.label + ' 을(를) VELLUMAR 로 합칠까요?', [MERGE_TEXT[r.id] || '', '그 프로그램이 켜져 있으면 먼저 닫아 주세요.'], '합치기').then((yes) => {
           if (!yes) return;
-          b.disabled = true;
-          invoke('legacy_merge', { id: r.id }).then((texts) => {
+          return invoke('legacy_merge', { id: r.id }).then((texts) => {
             note.textContent = Array.isArray(texts) ? texts.join(' · ') : String(texts || '');
             b.remove();
-          }, (e) => { note.textContent = errText(e); b.disabled = false; });
-        });
+          }, (e) => { note.textContent = errText(e); });
+        }));
         li.appendChild(b);
       }
       list.appendChild(li);
@@ -952,14 +1077,20 @@ function programWire() {
   };
   $('u-check').onclick = () => { if ($('upd').dataset.st !== 'busy') updateCheck(); };
   $('u-install').onclick = updateInstall;
-  $('bk-make').onclick = () => {
+  // A backup and a restore never run twice, nor together: both buttons wait for the one call.
+  const backupCall = (run) => {
+    if ($('bk-make').disabled || $('bk-restore').disabled) return;
+    $('bk-restore').disabled = true;
+    holding($('bk-make'), run).finally(() => { $('bk-restore').disabled = false; });
+  };
+  $('bk-make').onclick = () => backupCall(() => {
     $('bk-msg').textContent = '백업하는 중…';
-    invoke('backup_make', {}).then((r) => {
+    return invoke('backup_make', {}).then((r) => {
       $('bk-msg').textContent = '바탕 화면에 저장했습니다: ' + r.path + ' (파일 ' + r.files + '개, ' + Math.round((r.bytes || 0) / 1048576) + ' MB)';
     }, (e) => { $('bk-msg').textContent = '백업하지 못했습니다: ' + errText(e); });
-  };
-  $('bk-restore').onclick = () => invoke('backup_restore', {}).then((r) => { if (r) $('bk-msg').textContent = String(r); },
-    (e) => { $('bk-msg').textContent = '가져오지 못했습니다: ' + errText(e); });
+  });
+  $('bk-restore').onclick = () => backupCall(() => invoke('backup_restore', {}).then((r) => { if (r) $('bk-msg').textContent = String(r); },
+    (e) => { $('bk-msg').textContent = '가져오지 못했습니다: ' + errText(e); }));
   $('wiz-again').onclick = () => { if (window.wizOpen) window.wizOpen(); };
   $('dc-run').onclick = () => {
     const b = $('dc-run'), line = $('dc-line');
@@ -990,8 +1121,6 @@ function programWire() {
 }
 
 // ---- Information expansion request ----
-const DBADD = '"%LOCALAPPDATA%\\Programs\\vellumar-relay\\vellumar-cli.exe" db add --group 자료 --name "<이름>" --url "<주소 또는 파일 위치>" --note "<한 줄 메모>"';
-window.DBADD = DBADD;
 const SCOPE_TEXT = { public: '공개 문서만', partial: '부분공개 문서까지', all: '비공개 문서까지(읽기만, 학생 개인정보는 옮기지 않음)' };
 let expandPending = '';
 function expandLabel() {
@@ -1005,10 +1134,14 @@ function expandLabel() {
   });
 }
 function shortSchoolName(s) { return s ? String(s.name || '').replace(/(초등학교|중학교|고등학교|학교)$/, '') : ''; }
-function expandText(since, kakao, scope, school, year) {
+function expandText(since, kakao, scope, school, year, pc) {
+  pc = pc || WINDOWS_PC;
   const sinceDots = since ? ymdDots(since) : '';
   const short = shortSchoolName(school);
-  const cli = DBADD.slice(0, DBADD.indexOf(' db add'));
+  const DBADD = dbAdd(pc);
+  const cli = '"' + pc.cli + '"';
+  // A folder path of this PC from its parts (a last part '' ends it with the separator).
+  const at = (...parts) => parts.join(pc.sep);
   const template = {
     updated: 'YYYY-MM-DD',
     school: { 학교: '', '학급 편성': [{ 학년: 1, 학급: 1, 학생: 0 }], 교직원: '', '주요 행사': [{ 날짜: 'YYYY-MM-DD', 이름: '' }], 출처: '' },
@@ -1023,48 +1156,47 @@ function expandText(since, kakao, scope, school, year) {
   const lines = [
     '정보 확충을 해 줘' + (since ? ' — ' + sinceDots + ' 뒤로 새로 생긴 것만' : ' — 처음이니 올해 것을 모두') + '. 나이스 저장·승인, K-에듀파인 결재올림·발송, 카카오톡 메시지 보내기는 절대 하지 마. 읽기, 파일 내려받기, 업무 폴더에 저장은 해도 된다(사용자 「파일을 받아라 실무하려면 받기도 해야지」). 모르는 것은 비워 두고 「확인 필요」 라고 적어.',
     '살펴볼 문서 범위: ' + SCOPE_TEXT[scope] + '. 이 범위 밖 문서는 열지 마. 학생·교직원 개인정보(주민번호·연락처·상담 내용 등)는 어디에도 옮기지 마.',
-    '찾은 자료는 모두 내려받아 저장해(사용자 「모든 자료들은 다운 후 저장」). 링크·위치만 적지 말고 파일을 업무 폴더 공통\\자료\\ 아래 알맞은 자리(공문·지침·교육계획·양식 등)에 두고, VELLUMAR DB 에도 그 파일 자리를 적어. 웹에만 있는 글은 내용을 .md 로 옮겨 저장해.',
+    '찾은 자료는 모두 내려받아 저장해(사용자 「모든 자료들은 다운 후 저장」). 링크·위치만 적지 말고 파일을 업무 폴더 ' + at('공통', '자료', '') + ' 아래 알맞은 자리(공문·지침·교육계획·양식 등)에 두고, VELLUMAR DB 에도 그 파일 자리를 적어. 웹에만 있는 글은 내용을 .md 로 옮겨 저장해.',
     '① 먼저 업무 폴더(「00 업무 세션」 과 그 위 학교 자료 폴더)를 다 살펴. 선생님이 넣어 둔 자료를 가장 먼저 쓰고, 거기 없는 것만 아래 ②~④ 에서 찾아.',
     '② 학교교육과정(교육계획)을 찾아 읽어. 이름이 학교마다 달라: 「' + year + ' ' + short + '교육」·「' + short + '교육 수립」·「' + short + ' 교육계획」·학교교육계획·교육계획서·학교교육과정·교육과정 운영계획·학년도 교육계획 같은 낱말로 업무 폴더 → VELLUMAR DB → K-에듀파인 문서등록대장 → 구글 드라이브 차례로 찾아. 찾으면 학사일정·업무분장·학급 편성·주요 행사를 꺼내.',
     '③ 교육계획에 없거나 빈 것(학급 편성·학생 수 등)만 나이스에서 읽어 채워. 나이스·K-에듀파인 화면이 로그인 화면이거나 비어 있으면 헤매지 말고 바로 멈추고 [질문] 꼴로 「크롬에서 ○○ 에 로그인해 주세요」 라고 물어. 업무 크롬에 그 사이트 탭이 없으면 묻지 말고 업무 크롬 도구로 새 탭을 직접 열어 그 사이트로 가(로그인만 부탁해).',
     '④ 업무분장에서 선생님(나) 맡은 업무를 찾아 VELLUMAR 「나」 에 적어: ' + cli + ' me set --duties "<업무1>,<업무2>" --real . 그 업무마다 올해 지침(교육청 지침·운영 계획 공문과 붙임)을 K-에듀파인 문서등록대장·드라이브에서 찾고, 올해 것이 없으면 작년 지침을 가져와 「작년」 이라고 표시해.',
-    '⑤ 목록만 만들지 말고 내용까지 읽어(사용자 「탈탈 털어서」). 중요한 공문은 본문과 붙임 파일(한글·PDF·엑셀)을 모두 열어 읽고(hwpx·docs 도구), 해야 할 일·마감·일정·대상·제출 방법을 뽑아. 본문은 K-에듀파인 공문 보기 화면의 글을 읽고, 붙임은 업무 크롬으로 붙임 링크를 눌러 내려받아(크롬 「다운로드」 폴더 %USERPROFILE%\\Downloads 에 그 파일이 생길 때까지 기다림) 업무 폴더 공통\\자료\\공문\\<날짜> <제목>\\ 로 옮긴 뒤 hwpx·docs 도구로 열어 읽어. 본문은 업무 폴더 공통\\자료\\공문\\<날짜> <제목>.md 에 옮겨 적고(맨 위에 제목·문서번호·날짜·발신 기관, 아래에 「붙임 요약」 과 「해야 할 일」). 지침은 공통\\자료\\지침\\<업무>\\ 에. 붙임 파일과 중요 자료(교육계획·업무분장표·양식)는 VELLUMAR DB 에 사본으로 올려: ' + DBADD + ' (원본은 그대로).',
+    '⑤ 목록만 만들지 말고 내용까지 읽어(사용자 「탈탈 털어서」). 중요한 공문은 본문과 붙임 파일(한글·PDF·엑셀)을 모두 열어 읽고(hwpx·docs 도구), 해야 할 일·마감·일정·대상·제출 방법을 뽑아. 본문은 K-에듀파인 공문 보기 화면의 글을 읽고, 붙임은 업무 크롬으로 붙임 링크를 눌러 내려받아(크롬 「다운로드」 폴더 ' + pc.downloads + ' 에 그 파일이 생길 때까지 기다림) 업무 폴더 ' + at('공통', '자료', '공문', '<날짜> <제목>', '') + ' 로 옮긴 뒤 hwpx·docs 도구로 열어 읽어. 본문은 업무 폴더 ' + at('공통', '자료', '공문', '<날짜> <제목>.md') + ' 에 옮겨 적고(맨 위에 제목·문서번호·날짜·발신 기관, 아래에 「붙임 요약」 과 「해야 할 일」). 지침은 ' + at('공통', '자료', '지침', '<업무>', '') + ' 에. 붙임 파일과 중요 자료(교육계획·업무분장표·양식)는 VELLUMAR DB 에 사본으로 올려: ' + DBADD + ' (원본은 그대로).',
     kakao ? '⑥ 카카오톡: 학교 업무 단체방(교직원방·부서방)만 골라 ' + (since ? sinceDots + ' 뒤' : ' 최근 2주').trim() + ' 대화를 끝까지 읽어. 올라온 파일·공지도 열어 보고, 학교 일정·업무 요청·마감·바뀐 것을 뽑아 공문·교육계획 내용과 맞춰 봐(다르면 「확인 필요」). 개인 대화방은 열지 마. 보내기는 하지 마.' : '⑥ 카카오톡은 이번에 읽지 마.',
     '⑦ 2022 개정 교육과정(총론·초등 교과)과 2019 개정 누리과정 원문 PDF 는 VELLUMAR DB 「자료」 에 이미 들어 있어(내장). 내려받지 말고 필요하면 그 파일을 읽어.',
-    '⑧ 정리한 것을 <기록 폴더>\\학교 DB\\정리.json 에 이 꼴(JSON)로 써. ①~⑦ 의 단계 하나가 끝날 때마다 그때까지 모은 것으로 바로 써(VELLUMAR DB 탭이 곧바로 바뀐다). 이미 있으면 읽어서 합치고(같은 것은 한 번만), updated 는 오늘 날짜: ' + JSON.stringify(template) + '. <기록 폴더> 는 VELLUMAR 안내에 적힌 refs.json 이 있는 폴더야. 같은 내용을 업무 폴더 공통\\학교 기본 정보.md 에도 사람이 읽기 좋게 정리하고, 어디서 왔는지(교육계획/나이스/공문) 출처를 적어.',
-    '⑨ 끝나면 업무 폴더 공통\\정보 확충 결과.md 에 한 일·찾은 것·확인 필요한 것을 적고, 나에게 짧게 알려 줘.',
+    '⑧ 정리한 것을 ' + at('<기록 폴더>', '학교 DB', '정리.json') + ' 에 이 꼴(JSON)로 써. ①~⑦ 의 단계 하나가 끝날 때마다 그때까지 모은 것으로 바로 써(VELLUMAR DB 탭이 곧바로 바뀐다). 이미 있으면 읽어서 합치고(같은 것은 한 번만), updated 는 오늘 날짜: ' + JSON.stringify(template) + '. <기록 폴더> 는 VELLUMAR 안내에 적힌 refs.json 이 있는 폴더야. 같은 내용을 업무 폴더 ' + at('공통', '학교 기본 정보.md') + ' 에도 사람이 읽기 좋게 정리하고, 어디서 왔는지(교육계획/나이스/공문) 출처를 적어.',
+    '⑨ 끝나면 업무 폴더 ' + at('공통', '정보 확충 결과.md') + ' 에 한 일·찾은 것·확인 필요한 것을 적고, 나에게 짧게 알려 줘.',
   ];
   return lines.join('\n');
 }
 function expandAsk(month) {
-  return new Promise((resolve) => {
-    const last = lsGet('vellumar.expandLast');
-    $('modal-title').textContent = month ? '정보 확충을 할 때가 됐습니다' : '정보 확충';
-    const body = $('modal-body');
-    clear(body);
-    body.appendChild(el('p', null, last ? '마지막: ' + ymdDots(last) + '. 그 뒤로 올라온 공문·문서·학사일정을 모읍니다.' : '업무 폴더를 먼저 읽고, 없는 것만 나이스·K-에듀파인에서 찾습니다.'));
-    body.appendChild(el('p', null, '문서 범위: ' + SCOPE_TEXT[docScope()]));
-    const hint = el('p', 'hint', '시작 전에 크롬에서 나이스·K-에듀파인에 로그인해 두세요.');
-    hint.title = '읽을 것이 많으면 AI 사용량(토큰)이 크게 들고 시간도 걸립니다. 업무 폴더에 참고할 자료를 많이 넣어 두면 덜 쓰입니다.';
-    body.appendChild(hint);
-    const lab = el('label');
-    lab.title = '카카오톡 채팅방을 읽기만 합니다';
-    const cb = el('input'); cb.type = 'checkbox';
-    lab.append(cb, document.createTextNode(' 카카오톡 일정도 읽기'));
-    body.appendChild(lab);
-    const by = $('modal-yes'), bn = $('modal-no');
-    const oldNo = bn.textContent;
-    by.textContent = '시작';
-    bn.textContent = month ? '나중에' : '닫기';
-    const done = (v) => { by.onclick = null; bn.onclick = null; bn.textContent = oldNo; $('modal').hidden = true; resolve(v); };
-    by.onclick = () => done({ kakao: cb.checked });
-    bn.onclick = () => done(null);
-    $('modal').hidden = false;
+  const last = lsGet('vellumar.expandLast');
+  return dialog({
+    title: month ? '정보 확충을 할 때가 됐습니다' : '정보 확충',
+    yes: '시작', no: month ? '나중에' : '닫기',
+    build: (body) => {
+      body.appendChild(el('p', null, last ? '마지막: ' + ymdDots(last) + '. 그 뒤로 올라온 공문·문서·학사일정을 모읍니다.' : '업무 폴더를 먼저 읽고, 없는 것만 나이스·K-에듀파인에서 찾습니다.'));
+      body.appendChild(el('p', null, '문서 범위: ' + SCOPE_TEXT[docScope()]));
+      const hint = el('p', 'hint', '시작 전에 크롬에서 나이스·K-에듀파인에 로그인해 두세요.');
+      hint.title = '읽을 것이 많으면 AI 사용량(토큰)이 크게 들고 시간도 걸립니다. 업무 폴더에 참고할 자료를 많이 넣어 두면 덜 쓰입니다.';
+      body.appendChild(hint);
+      const lab = el('label');
+      lab.title = '카카오톡 채팅방을 읽기만 합니다';
+      const cb = el('input'); cb.type = 'checkbox';
+      lab.append(cb, document.createTextNode(' 카카오톡 일정도 읽기'));
+      body.appendChild(lab);
+      return () => ({ kakao: cb.checked });
+    },
   });
 }
+let expandAsking = false;
 function startExpand(why) {
   const month = why === 'month';
+  // One question per request: a second press while it is asked adds no second request.
+  if (expandAsking) return Promise.resolve();
+  expandAsking = true;
   return expandAsk(month).then((ans) => {
+    expandAsking = false;
     if (!ans) {
       if (month) lsSet('vellumar.expandSnooze', utcToday(7 * 86400000));
       return;
@@ -1072,9 +1204,11 @@ function startExpand(why) {
     const since = lsGet('vellumar.expandLast');
     expandPending = utcToday();
     showTab('chat');
-    const text = expandText(since, ans.kakao, docScope(), window.lastSchool, new Date().getFullYear());
-    const go = () => { if (window.chatRun) window.chatRun(text); else setTimeout(go, 300); };
-    setTimeout(go, 300);
+    return thisPc().then((pc) => {
+      const text = expandText(since, ans.kakao, docScope(), window.lastSchool, new Date().getFullYear(), pc);
+      const go = () => { if (window.chatRun) window.chatRun(text); else setTimeout(go, 300); };
+      setTimeout(go, 300);
+    });
   });
 }
 function onChatDone(ok) {
@@ -1092,9 +1226,16 @@ function expandMonthly() {
       const snooze = lsGet('vellumar.expandSnooze');
       if (snooze && snooze > utcToday()) return;
       const last = lsGet('vellumar.expandLast');
-      if (!last || Date.now() - Date.parse(last) > 30 * 86400000) startExpand('month');
+      if (!last || Date.now() - Date.parse(last) > 30 * 86400000) offerWhenFree();
     });
   }).catch(() => {});
+}
+// The offer never covers another dialog: the page's own wait in turn anyway, the skill editor's
+// is waited out.
+function offerWhenFree() {
+  if (document.querySelector('body > .modal:not(#modal)')) { setTimeout(offerWhenFree, 1000); return; }
+  if (!$('wiz').hidden) return;
+  startExpand('month');
 }
 
 // ---- AI connection: check, hero, plan, prerequisites, connection run ----
@@ -1481,6 +1622,7 @@ function mainStart() {
   document.querySelectorAll('#snav button').forEach((b) => b.addEventListener('click', () => showPane(b.dataset.pane)));
   $('b-expand').onclick = () => startExpand();
   $('c-nodir-go').onclick = () => { if (window.wizOpen) window.wizOpen(); };
+  dialogWire();
   boardWire(); schoolWire(); meWire(); folderWire(); privacyWire(); keysWire(); calendarWire(); programWire(); installWire();
   setDocScope(docScope());
   expandLabel();

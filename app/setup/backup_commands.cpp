@@ -13,6 +13,7 @@
 #include "core/workspace/profile.h"
 #include "core/workspace/text_utf8.h"
 #include "core/workspace/work_folders.h"
+#include "platform/known_folders.h"
 
 namespace vellumar::app {
 namespace {
@@ -24,12 +25,12 @@ std::string now_stamp() { return workspace::file_stamp(std::chrono::system_clock
 fs::path settings_folder(const workspace::KnownDirs& dirs) { return dirs.roaming / "VELLUMAR"; }
 
 fs::path desktop_folder(const fs::path& home) {
-  for (const fs::path& candidate :
-       {home / "OneDrive" / "바탕 화면", home / "OneDrive" / "Desktop", home / "Desktop"}) {
+  const fs::path desktop = platform::user_folder(platform::UserFolder::desktop, home);
+  for (const fs::path& candidate : {home / "OneDrive" / "바탕 화면", home / "OneDrive" / "Desktop", desktop}) {
     std::error_code ec;
     if (fs::is_directory(candidate, ec)) return candidate;
   }
-  return home / "Desktop";
+  return desktop;
 }
 
 fs::path materials_root(const workspace::KnownDirs& dirs) {

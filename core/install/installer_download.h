@@ -9,6 +9,12 @@
 
 namespace vellumar::install {
 
+// Said before the installer is asked for where it cannot run (the installer is made for Windows):
+// receiving it would only end in a failure to start it.
+inline constexpr std::string_view kInstallerCannotRun =
+    "이 컴퓨터에서는 VELLUMAR 설치 파일(윈도우용)을 실행할 수 없어 새 판을 받지 않았습니다. 이 컴퓨터에 맞는 "
+    "꾸러미로 새 판을 설치해 주세요.";
+
 // <local>/VELLUMAR/updates
 std::filesystem::path updates_dir(const std::filesystem::path& local);
 

@@ -44,6 +44,38 @@ test('expansion request: first time, scope all, and a stopped turn keeps the las
   assert.ok(!$('b-expand').classList.contains('due'));
 });
 
+test("expansion request names this PC's folders: POSIX paths when the chat lookup gives them, else Windows' own", async () => {
+  const cli = '/home/t/.local/share/Programs/vellumar-relay/vellumar-cli.exe';
+  const posix = { ais: [], cwd: '/home/t/바탕화면/학교 자료/00 업무 세션', downloads: '/home/t/다운로드', cli };
+  for (const [answers, check] of [
+    [{ chat_find: posix }, (text) => {
+      assert.ok(!text.includes('\\'), text);
+      assert.ok(text.includes('크롬 「다운로드」 폴더 /home/t/다운로드 에'));
+      assert.ok(text.includes('업무 폴더 공통/자료/공문/<날짜> <제목>/ 로 옮긴 뒤'));
+      assert.ok(text.includes('"' + cli + '" me set --duties'));
+      assert.ok(text.includes('"' + cli + '" db add --group 자료'));
+      assert.ok(text.includes('⑧ 정리한 것을 <기록 폴더>/학교 DB/정리.json 에'));
+    }],
+    [{}, (text) => {
+      assert.ok(text.includes('크롬 「다운로드」 폴더 %USERPROFILE%\\Downloads 에'));
+      assert.ok(text.includes('업무 폴더 공통\\자료\\공문\\<날짜> <제목>\\ 로 옮긴 뒤'));
+      assert.ok(text.includes('"%LOCALAPPDATA%\\Programs\\vellumar-relay\\vellumar-cli.exe" db add --group 자료'));
+      assert.ok(text.includes('⑨ 끝나면 업무 폴더 공통\\정보 확충 결과.md 에'));
+    }],
+  ]) {
+    const runs = [];
+    const { win, $ } = page(answers);
+    win.chatRun = (t) => runs.push(t);
+    const p = win.startExpand();
+    $('modal-yes').click();
+    await p;
+    runTimers(win, 300);
+    assert.strictEqual(runs.length, 1);
+    assert.strictEqual(runs[0].split('\n').length, 12);
+    check(runs[0]);
+  }
+});
+
 test('declining the monthly offer snoozes it for seven days', async () => {
   const { win, $ } = page();
   const p = win.startExpand('month');
@@ -52,6 +84,55 @@ test('declining the monthly offer snoozes it for seven days', async () => {
   $('modal-no').click();
   await p;
   assert.strictEqual(win.lsGet('vellumar.expandSnooze'), new Date(Date.now() + 7 * 86400000).toISOString().slice(0, 10));
+});
+
+// Found in the window: a question arriving while a message was open took the dialog over, so
+// the message's promise never settled and every later question lost its "no" button.
+test('dialogs wait in turn, each with its own buttons', async () => {
+  const { win, $ } = page();
+  const told = win.tell('상황판 파일을 잠그지 못했습니다');
+  const offer = win.startExpand('month');
+  const asked = win.ask('목록에서 지우기', ['「가」 을(를) 목록에서 지울까요?'], '지우기');
+  const shown = () => [$('modal-title').textContent, $('modal-no').hidden, $('modal-no').textContent, $('modal-yes').textContent];
+  assert.deepStrictEqual(shown(), ['하지 못했습니다', true, '그만두기', '닫기']);
+  assert.strictEqual($('modal').dataset.waiting, '2');
+  $('modal-yes').click();
+  assert.strictEqual(await told, undefined);
+  assert.deepStrictEqual(shown(), ['정보 확충을 할 때가 됐습니다', false, '나중에', '시작']);
+  $('modal-no').click();
+  assert.strictEqual(await offer, undefined);
+  assert.deepStrictEqual(shown(), ['목록에서 지우기', false, '그만두기', '지우기']);
+  // A second request while one is asked adds no second question.
+  win.startExpand();
+  assert.strictEqual($('modal').dataset.waiting, '1');
+  $('modal-no').click();
+  assert.strictEqual(await asked, false);
+  assert.strictEqual($('modal-title').textContent, '정보 확충');
+  $('modal-no').click();
+  await settle();
+  assert.strictEqual($('modal').hidden, true);
+  // Answered, the request can be asked again.
+  win.startExpand();
+  assert.strictEqual($('modal').hidden, false);
+});
+
+test('a backup or a restore runs once at a time, and never both at once', async () => {
+  let finish = null;
+  const calls = [];
+  const { $ } = page({ backup_make: () => { calls.push('make'); return new Promise((ok) => { finish = ok; }); }, backup_restore: () => { calls.push('restore'); return null; } });
+  $('bk-make').click();
+  await settle();
+  assert.strictEqual($('bk-make').disabled, true);
+  assert.strictEqual($('bk-restore').disabled, true);
+  $('bk-make').click();
+  $('bk-restore').onclick();
+  await settle();
+  assert.deepStrictEqual(calls, ['make']);
+  finish({ path: '/home/t/바탕화면/VELLUMAR 백업.zip', files: 3, bytes: 2097152 });
+  await settle();
+  assert.strictEqual($('bk-make').disabled, false);
+  assert.strictEqual($('bk-restore').disabled, false);
+  assert.strictEqual($('bk-msg').textContent, '바탕 화면에 저장했습니다: /home/t/바탕화면/VELLUMAR 백업.zip (파일 3개, 2 MB)');
 });
 
 test('profile save splits the other duties at commas and middle dots', async () => {
