@@ -1,13 +1,15 @@
 #include "core/workspace/settings.h"
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/workspace/file_lock.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::workspace {
@@ -110,14 +112,22 @@ TEST_F(SettingsTest, FailedRenameLeavesTheTargetAndTheTemporaryFile) {
 TEST_F(SettingsTest, ConcurrentWritersNeverShareATemporaryFile) {
   constexpr int kThreads = 8, kWrites = 40;
   std::vector<std::thread> threads;
-  std::atomic<int> failures{0};
+  std::mutex mu;
+  std::vector<std::string> failures;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
-      for (int i = 0; i < kWrites; ++i)
-        if (!settings_write(roaming(), json{{"writer", t}, {"round", i}})) ++failures;
+      for (int i = 0; i < kWrites; ++i) {
+        auto written = settings_write(roaming(), json{{"writer", t}, {"round", i}});
+        // Writers that never pause keep the lock taken: on a slow machine (Windows under Wine,
+        // busy) one that waited its 10 s gives up with the busy text and writes nothing, as
+        // the lock's rule says. Any other failure is a writer meeting another's file.
+        if (written || written.error() == lock_busy_text(file())) continue;
+        std::lock_guard hold(mu);
+        failures.push_back(written.error());
+      }
     });
   for (auto& th : threads) th.join();
-  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(failures, std::vector<std::string>{});
   json doc = settings_read(roaming());
   EXPECT_TRUE(doc.contains("writer") && doc.contains("round")) << doc.dump();
   EXPECT_EQ(siblings(), std::vector<fs::path>{"settings.json"});
