@@ -30,7 +30,9 @@ class FileLockTest : public ::testing::Test {
 
 // A writer killed while it holds the lock in the middle of its write, then 24 writers at once,
 // each its own process: none waits on the dead one, none is inside together with another, every
-// line lands, and neither the dead writer's temporary file nor a lock file is left.
+// line lands, and neither the dead writer's temporary file nor a lock file is left. The dead
+// writer's lock file is made to look fresh for an hour: a lock that a dead holder keeps until
+// its file grows old would leave every writer to give up, however fast the machine.
 TEST_F(FileLockTest, WritersAtOnceAfterOneKilledMidWrite) {
   const fs::path ready = dir.path() / "ready";
   platform::ProcessSpec spec;
@@ -43,13 +45,14 @@ TEST_F(FileLockTest, WritersAtOnceAfterOneKilledMidWrite) {
   ASSERT_EQ(names_in(shared().parent_path()).size(), 2u);  // the lock and the half temporary
   holder->kill_tree();
   (void)holder->wait();
+  const fs::path lock = lock_path_of(shared());
+  ASSERT_TRUE(fs::exists(lock));
+  fs::last_write_time(lock, fs::file_time_type::clock::now() + 1h);
 
   constexpr int kWriters = 24;
   std::vector<testing::ParallelRun> runs;
   for (int w = 0; w < kWriters; ++w) runs.push_back({{"add", shared().string(), fmt::format("w{}", w)}, ""});
-  const auto start = std::chrono::steady_clock::now();
   auto results = testing::run_at_once(VELLUMAR_LOCK_WRITER, runs);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   for (const auto& r : results) EXPECT_EQ(r.code, 0) << r.err;
 
   std::istringstream lines(read_file(shared()));
