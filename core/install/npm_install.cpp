@@ -155,16 +155,17 @@ Result<InstallOutcome> npm_install(const fs::path& local, const registry::PinEnt
   std::string package = pin.package;
   if (size_t slash = package.find('/'); slash != std::string::npos) package.replace(slash, 1, "%2F");
   HttpClient meta_client = TRY(timed_agent(60));
-  auto meta = meta_client.get(fmt::format("{}/{}/{}", registry, package, pin.version), hop_ok);
+  auto meta = meta_client.get(fmt::format("{}/{}/{}", registry, package, pin.version), hop_ok,
+                              BodyCap{kMaxNpmMetaBytes});
   if (!meta) {
-    if (meta.error().kind == HttpError::request)
+    if (meta.error().kind != HttpError::body)
       return fail(fmt::format("npm 에 닿지 못했습니다: {}", meta.error().text));
     return fail(meta.error().text);
   }
   json doc = workspace::parse_json_bounded(meta->body);
   if (doc.is_discarded())
     return fail(
-        fmt::format("npm 의 판 정보를 읽지 못했습니다: {}", workspace::json_fault(meta->body)));
+        fmt::format("npm 의 판 정보를 읽지 못했습니다: {}", workspace::json_fault_korean(meta->body)));
   const json* tarball = nullptr;
   std::string integrity;
   if (doc.is_object() && doc.contains("dist") && doc["dist"].is_object()) {
@@ -183,7 +184,7 @@ Result<InstallOutcome> npm_install(const fs::path& local, const registry::PinEnt
   TRY(tarball_url_check(tarball_url, registry, test_mode));
 
   HttpClient tgz_client = TRY(timed_agent(600));
-  auto tgz = tgz_client.get(tarball_url, hop_ok, max_tarball);
+  auto tgz = tgz_client.get(tarball_url, hop_ok, BodyCap{max_tarball});
   if (!tgz) {
     switch (tgz.error().kind) {
       case HttpError::request: return fail(fmt::format("tgz 를 받지 못했습니다: {}", tgz.error().text));

@@ -17,6 +17,8 @@ namespace vellumar::install {
 
 inline constexpr std::string_view kPublicNpmRegistry = "https://registry.npmjs.org";
 inline constexpr size_t kMaxTarballBytes = 314572800;  // 300 MiB
+// One version's metadata is a few kilobytes; far more is no registry's answer.
+inline constexpr size_t kMaxNpmMetaBytes = 8 * 1024 * 1024;
 
 struct ToolUpdate {
   std::string id;

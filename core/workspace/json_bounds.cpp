@@ -90,6 +90,18 @@ std::string json_fault(std::string_view text) {
   return "syntax error";
 }
 
+std::string json_fault_korean(std::string_view text) {
+  if (json_bounds_breach(text)) return json_fault(text);
+  auto fault = json_reader_fault(text);
+  if (!fault) return "JSON 으로 읽을 수 없습니다";
+  // The reader counts the bytes it took, the one it stopped at included.
+  const std::size_t at = fault->byte > 0 ? fault->byte - 1 : 0;
+  if (at >= text.size() || text.find_first_not_of(" \t\r\n", at) == std::string_view::npos)
+    return "JSON 이 끝나기 전에 글이 끝났습니다";
+  const TextPlace place = text_place(text, at);
+  return fmt::format("{} 째 줄 {} 째 칸: JSON 으로 읽을 수 없습니다", place.line, place.column);
+}
+
 std::optional<JsonReaderFault> json_reader_fault(std::string_view text) {
   FaultReader reader;
   (void)nlohmann::json::sax_parse(text.begin(), text.end(), &reader,

@@ -43,6 +43,10 @@ std::optional<JsonReaderFault> json_reader_fault(std::string_view text);
 // names the line and column); "syntax error" when it reads after all.
 std::string json_fault(std::string_view text);
 
+// The same told in Korean for the reader's complaints, where the text reaches a teacher: "3 째 줄
+// 14 째 칸: JSON 으로 읽을 수 없습니다", or "JSON 이 끝나기 전에 글이 끝났습니다".
+std::string json_fault_korean(std::string_view text);
+
 // The 1-based line and column (in bytes, as the JSON reader counts them) of a byte position.
 struct TextPlace {
   std::size_t line = 1;
