@@ -1,6 +1,8 @@
 // The install, mcp-update and update commands run as a child against loopback servers.
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,12 +30,15 @@ class InstallCommands : public testing::TempHomeTest {
   LoopbackServer server;
   std::mutex mu;
   std::map<std::string, std::string> served;  // target -> body; others get 404
+  std::set<std::string> flooded;               // targets answered with a gigabyte of spaces
+  std::atomic<std::size_t> flood_sent{0};
   RunOptions opts;
 
   void SetUp() override {
     TempHomeTest::SetUp();
     server.server().Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mu);
+      if (flooded.contains(req.target)) return testing::reply_with_spaces(res, std::size_t{1} << 30, flood_sent);
       auto it = served.find(req.target);
       if (it == served.end()) {
         res.status = 404;
@@ -184,6 +189,44 @@ TEST_F(InstallCommands, McpUpdateApplyFromTheLoopbackRegistry) {
   EXPECT_EQ(rows[2].dump(), R"({"id":"kakao-pc","label":"카카오톡","source":"없음","result":"failed",)"
                             R"("error":"받을 판 목록에 없습니다","note":"받을 판 목록에 없습니다"})");
   EXPECT_EQ(run.code, 2);
+}
+
+// A feed server that would send a gigabyte meets a console whose address space holds a quarter
+// of it: each command answers with its Korean text after a few megabytes.
+TEST_F(InstallCommands, FloodedFeedsUnderAMemoryBound) {
+  fs::path tgz = root() / "hwpx.tgz";
+  write_archive(tgz, ArchiveKind::tgz, {file_entry("package/hwpx-mcp.mjs", "m")});
+  const std::string sri = install::sri_sha512(read_file(tgz));
+  struct Case {
+    std::vector<std::string> args;
+    std::string flooded;
+    std::string out_part;
+  } cases[] = {
+      {{"update"}, "/feed/latest.json",
+       "업데이트 주소에 닿지 못했습니다: 답이 너무 큽니다(4 MiB까지 받습니다)\n"},
+      {{"mcp-update", "check"}, "/feed/tools.json",
+       "(업데이트 주소의 도구 목록을 못 읽어 설치본 목록만 봄: 도구 목록(tools.json)에 닿지 못했습니다: "
+       "답이 너무 큽니다(4 MiB까지 받습니다))\n"},
+      {{"mcp-update", "apply", "hwpx"}, "/npm/@v%2Fhwpx/1.3.0",
+       "npm 에 닿지 못했습니다: 답이 너무 큽니다(8 MiB까지 받습니다)"},
+  };
+  serve("/feed/tools.json", nlohmann::json{{"tools", {{"hwpx", {{"package", "@v/hwpx"},
+                                            {"version", "1.3.0"}, {"integrity", sri}}}}}}.dump());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flooded);
+    {
+      std::lock_guard lock(mu);
+      flooded = {c.flooded};
+    }
+    flood_sent = 0;
+    std::vector<std::string> args = {"--as=" + std::to_string(256 << 20), "--", VELLUMAR_CLI_PATH};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--profile", profile().string()});
+    auto run = run_program("/usr/bin/prlimit", args, opts);
+    EXPECT_NE(run.out.find(c.out_part), std::string::npos) << run.out << run.err;
+    EXPECT_LT(run.code, 3) << "ended by a signal";
+    EXPECT_LT(flood_sent.load(), std::size_t{64} << 20);
+  }
 }
 
 TEST_F(InstallCommands, UpdateCheckAndDownload) {
