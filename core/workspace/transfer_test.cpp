@@ -128,9 +128,6 @@ TEST(TransferTexts, FailuresAreToldInKorean) {
     TransferFailure failure;
     std::string text;  // the whole text, or its start when it ends in ": "
   };
-  testing::LoopbackServer tls(testing::LoopbackServer::Scheme::https);
-  tls.server().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
-  tls.start();
   testing::LoopbackServer body_cut;
   body_cut.server().Get("/", [](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(1000, "text/plain", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
@@ -147,8 +144,6 @@ TEST(TransferTexts, FailuresAreToldInKorean) {
   const Case cases[] = {
       {"nothing listens", [&] { return transfer_get("http://127.0.0.1:" + closed_port + "/"); },
        TransferFailure::connect, "서버(127.0.0.1:" + closed_port + ")에 연결하지 못했습니다"},
-      {"certificate not trusted", [&] { return transfer_get(tls.url("/")); }, TransferFailure::tls,
-       "보안 연결(TLS)을 맺지 못했습니다: "},
       {"no answer at all", [] { RawServer s(""); return transfer_get(s.url()); },
        TransferFailure::other, "서버가 아무 답도 하지 않고 연결을 끊었습니다"},
       {"not HTTP", [] { RawServer s("hello there\r\n\r\n"); return transfer_get(s.url()); },
@@ -165,6 +160,17 @@ TEST(TransferTexts, FailuresAreToldInKorean) {
     if (c.text.ends_with(": ")) EXPECT_TRUE(out.text.starts_with(c.text)) << out.text;
     else EXPECT_EQ(out.text, c.text);
   }
+}
+
+// The library's own words follow ours: they say what was wrong with the certificate.
+TEST(TransferTexts, AnUntrustedCertificateIsATlsFailure) {
+  testing::LoopbackServer tls(testing::LoopbackServer::Scheme::https);
+  tls.server().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+  tls.start();
+  TransferOutcome out = transfer_get(tls.url("/"));
+  EXPECT_EQ(out.failure, TransferFailure::tls);
+  EXPECT_TRUE(out.text.starts_with("보안 연결(TLS)을 맺지 못했습니다: ")) << out.text;
+  EXPECT_EQ(transfer_failure_kind(out.failure), "Connection Failed");
 }
 
 }  // namespace
