@@ -1,13 +1,17 @@
 #include "core/install/npm_install.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "core/install/digest.h"
 #include "core/install/test_archives.h"
+#include "platform/process.h"
+#include "platform/this_process.h"
 #include "testsupport/loopback_server.h"
 #include "testsupport/temp_home.h"
 
@@ -107,6 +111,44 @@ TEST_F(NpmInstall, FreshInstallEndToEnd) {
   EXPECT_EQ(requests_to(kMetaPath), 1u);
   EXPECT_EQ(vellumar::testing::names_in(local() / "Programs"), std::vector<std::string>{"hwpx-mcp"});
   EXPECT_FALSE(temp_left());
+}
+
+// Download folders that killed installs left behind: each install removes those of this user
+// whose process is gone (and the older form without a process id once it is an hour old), and
+// leaves alone what a running install may still use or what is not an install's folder at all.
+TEST_F(NpmInstall, LeftoversOfDeadInstallsAreRemoved) {
+  const fs::path tmp = root() / "tmp";
+  set_env("TMP", tmp.string());  // where Windows looks for its temporary folder
+  set_env("TEMP", tmp.string());
+  // A process id that ran and has ended, and one that runs now.
+  auto ended = platform::Child::spawn({.program = VELLUMAR_FAKE_AGENT,
+                                       .env = platform::EnvList{{"VELLUMAR_FAKE_SCRIPT", "/nonexistent"}}});
+  ASSERT_TRUE(ended) << ended.error();
+  const long dead = ended->pid();
+  (void)ended->wait();
+  const long own = platform::this_process_id();
+  struct Leftover {
+    std::string name;
+    bool folder;
+    bool gone;
+  } leftovers[] = {
+      {fmt::format("VELLUMAR npm {} Ab3dE9", dead), true, true},
+      {fmt::format("VELLUMAR npm {} Zz9yX8", own), true, false},  // a running install's
+      {"VELLUMAR npm Q7wE2r", true, true},                         // the older form, two hours old
+      {"VELLUMAR npm R8eT3y", true, false},                        // the older form, fresh
+      {fmt::format("VELLUMAR npm {} file", dead), false, false},   // not a folder
+      {"VELLUMAR-npm notes", true, false},                         // not our name
+  };
+  for (const Leftover& l : leftovers) {
+    if (l.folder) write_file(tmp / l.name / "hwpx-1.2.0.tgz", std::string(1000, 't'));
+    else write_file(tmp / l.name, "x");
+  }
+  fs::last_write_time(tmp / "VELLUMAR npm Q7wE2r", fs::file_time_type::clock::now() - std::chrono::hours(2));
+
+  auto out = run();
+  ASSERT_TRUE(out) << out.error();
+  for (const Leftover& l : leftovers) EXPECT_EQ(fs::exists(tmp / l.name), !l.gone) << l.name;
+  EXPECT_EQ(vellumar::testing::names_in(tmp).size(), 4u) << "the install's own folder is gone too";
 }
 
 TEST_F(NpmInstall, VersionStatesDecideTheText) {
