@@ -94,6 +94,8 @@ void BM_DirectPost(benchmark::State& state) {
   const std::string text = call_text(bytes);
   std::string url = server.url(bytes);
   curl_slist* headers = nullptr;
+  // As the relay's client: no wait for an interim answer before a large body.
+  headers = curl_slist_append(headers, "Expect:");
   headers = curl_slist_append(headers, "Content-Type: application/json");
   headers = curl_slist_append(headers, "Accept: application/json, text/event-stream");
   std::vector<double> micros;

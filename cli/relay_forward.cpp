@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "cli/compact_json.h"
+#include "cli/json_scan.h"
 #include "core/workspace/text_utf8.h"
 
 namespace vellumar::cli {
@@ -81,10 +82,36 @@ class ForwardSink : public ResponseSink {
 
 }  // namespace
 
+LineFacts line_facts(std::string_view line) {
+  LineFacts facts;
+  auto scan = json_scan(line);
+  if (!scan || scan->is_array) return facts;
+  if (!scan->keys_plain) {
+    // A key written with escapes: the full reader tells which members they are.
+    if (auto parsed = compact_json(line)) facts = {parsed->id, parsed->initialize};
+    return facts;
+  }
+  auto compact = [&](std::string_view value) {
+    if (scan->compact) return std::string(value);
+    auto parsed = compact_json(value);
+    return parsed ? parsed->text : std::string(value);
+  };
+  if (scan->id) {
+    std::string id = compact(*scan->id);
+    if (id != "null") facts.id = std::move(id);
+  }
+  if (scan->method) facts.initialize = compact(*scan->method) == "\"initialize\"";
+  return facts;
+}
+
 void relay_forward(RelayClient& client, const RelayConfig& config, SessionSlot& session,
                    RelayOutput& out, const std::string& line) {
-  std::optional<std::string> id;
-  if (auto parsed = compact_json(line)) id = parsed->id;
+  relay_forward(client, config, session, out, line, line_facts(line));
+}
+
+void relay_forward(RelayClient& client, const RelayConfig& config, SessionSlot& session,
+                   RelayOutput& out, const std::string& line, const LineFacts& facts) {
+  const std::optional<std::string>& id = facts.id;
 
   HttpRequest request{"POST", config.url, {}, line};
   request.headers.emplace_back("Content-Type", "application/json");
