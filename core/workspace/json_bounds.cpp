@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/workspace/json_sax_accept.h"
+
 namespace vellumar::workspace {
 
 std::optional<JsonBoundsBreach> json_bounds_breach(std::string_view text) {
@@ -55,20 +57,8 @@ nlohmann::ordered_json parse_ordered_json_bounded(std::string_view text) {
 namespace {
 
 // Reads the text once more, without building a value, for the JSON reader's description.
-struct FaultReader : nlohmann::json_sax<nlohmann::json> {
+struct FaultReader : JsonSaxAccept<nlohmann::json> {
   std::optional<JsonReaderFault> fault;
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
   bool parse_error(std::size_t byte, const std::string&,
                    const nlohmann::detail::exception& e) override {
     fault = JsonReaderFault{e.what(), byte};

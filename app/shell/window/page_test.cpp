@@ -4,6 +4,7 @@
 // Each tab's main path leaves a picture in the build folder (ui-shots/).
 #include <cairo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <cmath>
@@ -165,6 +166,36 @@ TEST_F(Page, BoardShowsTheDayAndTakesATodoTypedInKorean) {
   ASSERT_EQ(widths.size(), 3u);
   EXPECT_EQ(widths[0], widths[1]);
   EXPECT_EQ(widths[1], widths[2]);
+}
+
+// The board's poll runs one call of `state` at a time, however often it is asked for meanwhile
+// (the timer every 2 s, each board change), and asks only for the days around the one shown.
+TEST_F(Page, OnePollAtATimeForTheDaysShown) {
+  WAIT("document.getElementById('today-list').textContent.includes('교실 환경 정리')");
+  const Json day = [] {
+    std::ifstream in(VELLUMAR_PAGE_REPLIES);
+    return Json::parse(in)["state"];
+  }();
+  std::atomic<bool> held{true};
+  std::atomic<int> running{0}, most{0};
+  backend().on("state", [&](const Json&, CommandContext&) -> Result<Json> {
+    most = std::max(most.load(), ++running);
+    while (held) std::this_thread::sleep_for(10ms);
+    --running;
+    return day;
+  });
+  const std::size_t before = backend().calls("state").size();
+  (void)js("window.poll(); window.poll(); window.poll(); return true;");
+  // However long the call takes, no second one starts beside it.
+  for (auto end = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(backend().calls("state").size(), before + 1);
+  held = false;
+  // The polls asked for meanwhile run as one, after it.
+  auto calls = await_calls("state", before + 2);
+  ASSERT_GE(calls.size(), before + 2);
+  EXPECT_EQ(most.load(), 1);
+  EXPECT_EQ(calls[before], (Json{{"from", "2026-03-08"}, {"to", "2026-03-10"}}));
 }
 
 TEST_F(Page, ABoardRefusalIsShownInThePagesOwnDialog) {
