@@ -17,6 +17,7 @@
 #include "core/registry/skills_status.h"
 #include "core/workspace/file_replace.h"
 #include "core/workspace/file_stamp.h"
+#include "core/workspace/system_error_text.h"
 #include "core/workspace/text_utf8.h"
 #include "core/workspace/utf8.h"
 #include "core/workspace/work_folders.h"
@@ -34,7 +35,7 @@ fs::path backup_folder(const fs::path& roaming) {
 }
 
 std::string errno_text() {
-  return std::error_code(errno ? errno : EIO, std::generic_category()).message();
+  return workspace::errno_text(errno ? errno : EIO);
 }
 
 Result<std::string> read_text(const fs::path& file) {
@@ -122,12 +123,12 @@ Result<Json> skill_save(const Json& args, CommandContext&) {
   if (fs::is_regular_file(paths.installed, ec)) {
     const fs::path keep = backup_folder(context.dirs.roaming) / ai / name;
     fs::create_directories(keep, ec);
-    if (ec) return fail(ec.message());
+    if (ec) return fail(workspace::system_error_text(ec));
     fs::copy_file(paths.installed, keep / "SKILL.md", fs::copy_options::overwrite_existing, ec);
-    if (ec) return fail(fmt::format("백업하지 못했습니다: {}", ec.message()));
+    if (ec) return fail(fmt::format("백업하지 못했습니다: {}", workspace::system_error_text(ec)));
   }
   fs::create_directories(paths.installed.parent_path(), ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(workspace::system_error_text(ec));
   {
     errno = 0;
     std::ofstream out(paths.installed, std::ios::binary | std::ios::trunc);

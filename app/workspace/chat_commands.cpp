@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/shell/body_helpers.h"
+#include "app/shell/dispatcher.h"
 #include "app/workspace/workspace_daily.h"
 #include "core/chat/chat_turn.h"
 #include "core/install/manifest.h"
@@ -251,12 +252,17 @@ Result<Json> chat_send(const Json& args, CommandContext& ctx) {
           // The agent has ended by its "done": a stop from now on must not reach a process
           // that may have taken over its id.
           if (std::holds_alternative<chat::ev::Done>(event)) running_turns::set_pid(conv_id, 0);
+          auto* session = std::get_if<chat::ev::Session>(&event);
+          const bool new_session = session && session->id != conv.session;
           forward_chat_event(conv_id, conv.session, answer, ctx, std::move(event));
+          // Kept at once: a window killed before the answer is saved still leaves the agent's
+          // session for the next turn to resume.
+          if (new_session) (void)chat::save_conversation(dirs, conv);
         });
     conv.msgs.push_back(std::move(answer));
     conv.updated = chat::local_now_minutes();
   } catch (const std::exception& e) {
-    return fail(std::string("답을 받는 일이 멈췄습니다: ") + e.what());
+    return fail("답을 받는 일이 멈췄습니다: " + exception_text(e));
   }
   TRY(chat::save_conversation(dirs, conv));
   return Json(nullptr);
