@@ -110,7 +110,7 @@ TEST_F(BoardCommandTest, BriefTextFromStdinOrFile) {
   EXPECT_EQ(board()["briefs"][1]["text"], "파일 글");
 
   auto missing = cli({"brief", "기타", "--file", (root() / "none.md").string()});
-  EXPECT_EQ(missing.out, "오류: No such file or directory\n");
+  EXPECT_EQ(missing.out, "오류: 파일이나 폴더가 없습니다\n");
   EXPECT_EQ(missing.code, 2);
 }
 

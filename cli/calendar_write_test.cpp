@@ -160,7 +160,7 @@ TEST_F(CalendarWriteTest, BadInputKeepsTheOldFile) {
   run = write("[{\"title\":\"a\"},\n  {\"title\" 1}]");
   EXPECT_EQ(run.out, "오류: 2 째 줄 12 째 칸: JSON 으로 읽을 수 없습니다\n");
   run = cli({"calendar", "write", "--file", (root() / "missing.json").string()});
-  EXPECT_EQ(run.out, "오류: No such file or directory\n");
+  EXPECT_EQ(run.out, "오류: 파일이나 폴더가 없습니다\n");
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(read_file(data() / "calendar.json"), before);
 

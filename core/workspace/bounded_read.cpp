@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/workspace/system_error_text.h"
 #include "platform/file_open.h"
 
 namespace vellumar::workspace {
@@ -17,7 +18,7 @@ struct FileClose {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-std::string system_text(int err) { return std::generic_category().message(err ? err : EIO); }
+std::string system_text(int err) { return errno_text(err ? err : EIO); }
 
 enum class Outcome { done, too_large, failed };
 

@@ -70,7 +70,7 @@ TEST(BoundedRead, HugeInputsStopAtTheBound) {
 
   auto missing = read_file_bounded(dir.path() / "none.md", kBound);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), std::generic_category().message(ENOENT));
+  EXPECT_EQ(missing.error(), "파일이나 폴더가 없습니다");
 }
 
 }  // namespace
