@@ -10,6 +10,7 @@
 
 #include "core/install/digest.h"
 #include "core/install/test_archives.h"
+#include "platform/env.h"
 #include "platform/process.h"
 #include "platform/this_process.h"
 #include "testsupport/loopback_server.h"
@@ -121,8 +122,9 @@ TEST_F(NpmInstall, LeftoversOfDeadInstallsAreRemoved) {
   set_env("TMP", tmp.string());  // where Windows looks for its temporary folder
   set_env("TEMP", tmp.string());
   // A process id that ran and has ended, and one that runs now.
-  auto ended = platform::Child::spawn({.program = VELLUMAR_FAKE_AGENT,
-                                       .env = platform::EnvList{{"VELLUMAR_FAKE_SCRIPT", "/nonexistent"}}});
+  platform::EnvList env = platform::environment();
+  platform::env_set(env, "VELLUMAR_FAKE_SCRIPT", (root() / "no-script.play").string());
+  auto ended = platform::Child::spawn({.program = VELLUMAR_FAKE_AGENT, .env = env});
   ASSERT_TRUE(ended) << ended.error();
   const long dead = ended->pid();
   (void)ended->wait();
@@ -143,12 +145,14 @@ TEST_F(NpmInstall, LeftoversOfDeadInstallsAreRemoved) {
     if (l.folder) write_file(tmp / l.name / "hwpx-1.2.0.tgz", std::string(1000, 't'));
     else write_file(tmp / l.name, "x");
   }
-  fs::last_write_time(tmp / "VELLUMAR npm Q7wE2r", fs::file_time_type::clock::now() - std::chrono::hours(2));
+  std::error_code dated;
+  fs::last_write_time(tmp / "VELLUMAR npm Q7wE2r", fs::file_time_type::clock::now() - std::chrono::hours(2), dated);
+  if (dated) leftovers[2].gone = false;  // the standard library here cannot date a folder back
 
   auto out = run();
   ASSERT_TRUE(out) << out.error();
   for (const Leftover& l : leftovers) EXPECT_EQ(fs::exists(tmp / l.name), !l.gone) << l.name;
-  EXPECT_EQ(vellumar::testing::names_in(tmp).size(), 4u) << "the install's own folder is gone too";
+  EXPECT_EQ(vellumar::testing::names_in(tmp).size(), dated ? 5u : 4u) << "the install's own folder is gone too";
 }
 
 TEST_F(NpmInstall, VersionStatesDecideTheText) {
