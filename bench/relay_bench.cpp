@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,7 +85,11 @@ void report(benchmark::State& state, std::vector<double>& micros) {
   state.counters["p99_us"] = micros[micros.size() * 99 / 100];
 }
 
-size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+// Counts what arrives and keeps none of it.
+size_t discard(char*, size_t size, size_t count, void* got) {
+  *static_cast<size_t*>(got) += size * count;
+  return size * count;
+}
 
 void BM_DirectPost(benchmark::State& state) {
   EchoServer server;
@@ -109,8 +114,14 @@ void BM_DirectPost(benchmark::State& state) {
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discard);
+    size_t got = 0;
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &got);
     curl_easy_perform(h);
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    if (got < text.size()) {
+      state.SkipWithError("the server answered without the text");
+      break;
+    }
   }
   curl_slist_free_all(headers);
   curl_easy_cleanup(h);
@@ -118,6 +129,14 @@ void BM_DirectPost(benchmark::State& state) {
 }
 
 void BM_Relay(benchmark::State& state) {
+  // The relay keeps https for every address but the loopback host in test mode, which a test
+  // vault switches on; without it every call would be answered with the refusal.
+  char vault[] = "/tmp/relay-bench-XXXXXX";
+  if (!::mkdtemp(vault)) {
+    state.SkipWithError("no test vault folder");
+    return;
+  }
+  ::setenv("VELLUMAR_TEST_VAULT", vault, 1);
   EchoServer server;
   int in[2], out[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0) {
@@ -145,6 +164,11 @@ void BM_Relay(benchmark::State& state) {
       pending.append(buf.data(), static_cast<size_t>(n));
     }
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    // The answer carries the text back: an error answer would be a short line.
+    if (pending.find('\n') < text.size()) {
+      state.SkipWithError(("the relay answered without the text: " + pending.substr(0, 200)).c_str());
+      break;
+    }
     pending.erase(0, pending.find('\n') + 1);
   }
   ::close(in[1]);
@@ -152,7 +176,8 @@ void BM_Relay(benchmark::State& state) {
   std::fclose(relay_in);
   std::fclose(relay_out);
   ::close(out[0]);
-  report(state, micros);
+  ::rmdir(vault);
+  if (!micros.empty()) report(state, micros);
 }
 
 }  // namespace

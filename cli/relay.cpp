@@ -33,8 +33,18 @@ class InputLines {
       // Only the bytes not searched yet are searched: a long line is looked through once.
       if (const void* lf = std::memchr(buffer_.data() + scanned_, '\n', buffer_.size() - scanned_)) {
         const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
-        std::string line = buffer_.substr(start_, end - start_);
-        start_ = scanned_ = end + 1;
+        std::string line;
+        if (start_ == 0 && end >= buffer_.size() / 2) {
+          // A line that fills most of the buffer takes the buffer itself; the rest is copied.
+          std::string rest = buffer_.substr(end + 1);
+          line = std::move(buffer_);
+          line.resize(end);
+          buffer_ = std::move(rest);
+          start_ = scanned_ = 0;
+        } else {
+          line = buffer_.substr(start_, end - start_);
+          start_ = scanned_ = end + 1;
+        }
         if (line.ends_with('\r')) line.pop_back();
         return line;
       }

@@ -44,24 +44,42 @@ class ForwardSink : public ResponseSink {
   }
 
   bool on_body(std::string_view chunk) override {
+    if (!stream_) {
+      plain_.append(chunk);
+      return true;
+    }
     return lines_.feed(chunk, [this](std::string_view line) { take_line(line); });
   }
 
   // The body is over (fully read, broken off, or not valid UTF-8).
   void finish() {
     if (!reading_) return;
-    lines_.finish([this](std::string_view line) { take_line(line); });
-    relay_emit(out_, stream_ ? data_ : plain_);
+    if (stream_) {
+      lines_.finish([this](std::string_view line) { take_line(line); });
+      relay_emit(out_, data_);
+    } else {
+      relay_emit(out_, plain_text());
+    }
     reading_ = false;
   }
 
  private:
+  // A plain body as its lines give it, up to a line that is not UTF-8. A body that is UTF-8
+  // throughout and holds no carriage return is that already (the emit trims the last line end).
+  std::string plain_text() {
+    if (plain_.find('\r') == std::string::npos && workspace::is_valid_utf8(plain_)) return std::move(plain_);
+    std::string text;
+    auto take = [&text](std::string_view line) {
+      text.append(line);
+      text.push_back('\n');
+    };
+    LineSplitter lines;
+    lines.feed(plain_, take);
+    lines.finish(take);
+    return text;
+  }
+
   void take_line(std::string_view line) {
-    if (!stream_) {
-      plain_.append(line);
-      plain_.push_back('\n');
-      return;
-    }
     if (line.starts_with("data:")) {
       data_.append(trim_unicode_start(line.substr(5)));
     } else if (workspace::trim_unicode(line).empty() && !data_.empty()) {
