@@ -12,8 +12,6 @@
 #include "core/registry/own_entries.h"
 #include "core/registry/server_entries.h"
 #include "core/registry/target_file.h"
-#include "core/registry/toml_body.h"
-#include "core/registry/toml_tables.h"
 #include "core/registry/tools.h"
 #include "core/registry/utf8.h"
 #include "core/workspace/file_replace.h"
@@ -74,46 +72,6 @@ bool carries_mark(const fs::path& p) {
   return text.find(kAgentFileMark) != std::string::npos;
 }
 
-// Codex servers written in one line (inline tables or dotted keys, under [mcp_servers] or at
-// the top) are no tables, so the reader does not list them; an own one among them must still be
-// found, so that its removal is refused out loud and the tool folders stay.
-std::vector<McpEntry> codex_one_line_servers(std::string_view text) {
-  const auto lines = toml_lines(strip_bom(text));
-  const auto tables = toml_tables(lines);
-  Json servers = Json::object();
-  auto merge = [&](const std::string& name, const Json& object) {
-    if (!object.is_object()) return;
-    for (const auto& [key, value] : object.items()) servers[name][key] = value;
-  };
-  // `top`: keys still begin with "mcp_servers".
-  auto take = [&](size_t from, size_t to, bool top) {
-    std::string body;
-    for (size_t i = from; i < to; ++i) body += lines[i].text + "\n";
-    const Json pairs = toml_read_body(body);
-    for (const auto& [key, value] : pairs.items()) {
-      std::vector<std::string> parts = toml_key_parts(key);
-      if (top) {
-        if (parts.front() != "mcp_servers") continue;
-        parts.erase(parts.begin());
-      }
-      if (parts.empty()) {
-        if (value.is_object())
-          for (const auto& [name, object] : value.items()) merge(name, object);
-      } else if (parts.size() == 1) {
-        merge(parts[0], value);
-      } else if (parts.size() == 2) {
-        servers[parts[0]][parts[1]] = value;
-      }
-    }
-  };
-  take(0, tables.empty() ? lines.size() : tables.front().header, true);
-  for (const TomlTable& t : tables)
-    if (t.keys.size() == 1 && t.keys[0] == "mcp_servers") take(t.header + 1, t.last + 1, false);
-  std::vector<McpEntry> out;
-  for (const auto& [name, object] : servers.items()) out.push_back(entry_from_value(name, object));
-  return out;
-}
-
 void remove_target_entries(workspace::ConfigTarget target, const workspace::KnownDirs& dirs,
                            const std::vector<std::string>& roots, std::vector<SetupStep>& rows) {
   const std::string label(workspace::target_label(target));
@@ -124,11 +82,8 @@ void remove_target_entries(workspace::ConfigTarget target, const workspace::Know
     rows.push_back(row(label, "fail", fmt::format("{} — {}", file.path.string(), *file.error)));
     return;
   }
-  std::vector<McpEntry> entries = std::move(file.entries);
-  if (target == workspace::ConfigTarget::Codex && kept.file)
-    for (McpEntry& e : codex_one_line_servers(kept.file->bytes)) entries.push_back(std::move(e));
   std::vector<std::string> names;
-  for (const McpEntry& e : entries)
+  for (const McpEntry& e : file.entries)
     if (entry_is_ours(roots, e) && std::find(names.begin(), names.end(), e.name) == names.end())
       names.push_back(e.name);
   if (names.empty()) {

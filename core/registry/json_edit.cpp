@@ -1,5 +1,7 @@
 #include "core/registry/json_edit.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -84,41 +86,86 @@ TextEdit replace_value(std::string_view text, const JsonMember& m, const JsonLay
                    write_json_value(value, json_member_indent(text, m), layout));
 }
 
-bool has_line_comment(std::string_view text, std::string_view blanked, size_t from, size_t to) {
-  for (size_t p = from; p + 1 < to; ++p)
-    if (text[p] == '/' && text[p + 1] == '/' && blanked[p] == ' ') return true;
-  return false;
-}
+// The comments of an object's text, found with strings stepped over: cut ends are kept out of
+// them, since a comment cut in two would swallow, or spill, what follows it.
+class Comments {
+ public:
+  Comments(std::string_view text, size_t from, size_t to) {
+    size_t p = from;
+    while (p < to) {
+      const char c = text[p];
+      if (c == '"') {
+        p = std::min(json_string_end(text, p + 1), text.size());
+      } else if (c == '/' && p + 1 < text.size() && text[p + 1] == '*') {
+        const size_t close = text.find("*/", p + 2);
+        const size_t stop = close == std::string_view::npos ? text.size() : close + 2;
+        spans_.push_back({p, stop, false});
+        p = stop;
+      } else if (c == '/' && p + 1 < text.size() && text[p + 1] == '/') {
+        const size_t stop = std::min(text.find('\n', p), text.size());
+        spans_.push_back({p, stop, true});
+        p = stop;
+      } else {
+        ++p;
+      }
+    }
+  }
 
-// After `from`, only spaces, tabs and at most one carriage return before a line feed: the
-// position after that line feed; otherwise `otherwise`.
-size_t through_line_feed(std::string_view blanked, size_t from, size_t otherwise) {
+  // A line comment starts in [from, to).
+  bool line_comment_in(size_t from, size_t to) const {
+    for (auto it = first_from(from); it != spans_.end() && it->start < to; ++it)
+      if (it->line) return true;
+    return false;
+  }
+
+  // The first comment that starts in [from, to), if any.
+  std::optional<size_t> start_in(size_t from, size_t to) const {
+    auto it = first_from(from);
+    if (it != spans_.end() && it->start < to) return it->start;
+    return std::nullopt;
+  }
+
+  // A position that is not strictly inside a comment: the start of the comment holding `pos`.
+  size_t outside(size_t pos) const {
+    auto it = std::upper_bound(spans_.begin(), spans_.end(), pos,
+                               [](size_t p, const Span& s) { return p < s.start; });
+    if (it == spans_.begin()) return pos;
+    --it;
+    return pos > it->start && pos < it->stop ? it->start : pos;
+  }
+
+ private:
+  struct Span {
+    size_t start, stop;
+    bool line;
+  };
+  std::vector<Span>::const_iterator first_from(size_t from) const {
+    return std::lower_bound(spans_.begin(), spans_.end(), from,
+                            [](const Span& s, size_t p) { return s.start < p; });
+  }
+  std::vector<Span> spans_;
+};
+
+// After `from`, only spaces, tabs and at most one carriage return before a line feed that ends
+// the line (not one inside a block comment): the position after that line feed; otherwise
+// `otherwise`.
+size_t through_line_feed(std::string_view blanked, const Comments& comments, size_t from,
+                         size_t otherwise) {
   size_t q = from;
   int returns = 0;
   while (q < blanked.size() &&
          (is_indent_char(blanked[q]) || (blanked[q] == '\r' && returns++ == 0)))
     ++q;
-  return q < blanked.size() && blanked[q] == '\n' ? q + 1 : otherwise;
+  // A line feed inside a block comment is no end of the member's line.
+  if (q >= blanked.size() || blanked[q] != '\n' || comments.outside(q) != q) return otherwise;
+  return q + 1;
 }
 
 // Between `from` (outside any string or comment) and `end` only white space, commas and
 // comments stand. The start of a comment that `end` would cut in two, if there is one.
-std::optional<size_t> comment_cut_at(std::string_view text, size_t from, size_t end) {
-  size_t p = from;
-  while (p < end) {
-    if (text.substr(p, 2) == "/*") {
-      const size_t close = text.find("*/", p + 2);
-      const size_t stop = close == std::string_view::npos ? text.size() : close + 2;
-      if (stop > end) return p;
-      p = stop;
-    } else if (text.substr(p, 2) == "//") {
-      const size_t stop = std::min(text.find('\n', p), text.size());
-      if (stop > end) return p;
-      p = stop;
-    } else {
-      ++p;
-    }
-  }
+std::optional<size_t> comment_cut_at(const Comments& comments, size_t end) {
+  const size_t at = comments.outside(end);
+  if (at != end) return at;
   return std::nullopt;
 }
 
@@ -137,6 +184,7 @@ TextEdit cut_member(std::string_view text, std::string_view blanked, const JsonS
   }
   const bool comma_followed = after != m.value_end;
   const bool own_line = json_member_indent(text, m).has_value();
+  const Comments comments(text, object.open, object.end);
   TextEdit edit;
   if (index + 1 < ms.size()) {
     const size_t limit = ms[index + 1].key_start;
@@ -145,10 +193,10 @@ TextEdit cut_member(std::string_view text, std::string_view blanked, const JsonS
     while (end < n && is_indent_char(blanked[end])) ++end;
     if (own_line) {
       start = line_start(text, m.key_start);
-      end = through_line_feed(blanked, after, end);
+      end = through_line_feed(blanked, comments, after, end);
     }
     end = std::min(end, limit);
-    if (const auto comment = comment_cut_at(text, m.value_end, end)) {
+    if (const auto comment = comment_cut_at(comments, end)) {
       // A comment that runs on past the cut (a block over several lines) stays whole, at the
       // member's place.
       start = m.key_start;
@@ -171,11 +219,11 @@ TextEdit cut_member(std::string_view text, std::string_view blanked, const JsonS
   size_t end = after;
   if (own_line) {
     const size_t ls = line_start(text, m.key_start);
-    if (has_line_comment(text, blanked, prev.value_end, ls)) {
+    if (comments.line_comment_in(prev.value_end, ls)) {
       // Joining this line onto the previous one would put what follows into its line comment:
       // keep the line break and cut only this line's own text.
       start = ls;
-      end = through_line_feed(blanked, after, end);
+      end = through_line_feed(blanked, comments, after, end);
     } else {
       start = ls > 0 ? ls - 1 : 0;
       if (start > 0 && text[start - 1] == '\r') --start;

@@ -4,8 +4,10 @@
 #include <functional>
 #include <utility>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/registry/config_check.h"
 #include "core/registry/json_edit.h"
 #include "core/registry/target_file.h"
 #include "core/registry/toml_edit.h"
@@ -107,7 +109,7 @@ RegistryResult<PutResult> write_edit(
         const JsonScan* read = std::exchange(first_pass, false) ? first_read : nullptr;
         return edit(text, read);
       },
-      {}, first);
+      {}, first, config_check_for(workspace::target_flavour(target)));
   // Its bytes are gone to the writer: the reading serves one write only.
   if (kept) *kept = KeptRead{};
   return written;
@@ -179,12 +181,13 @@ std::vector<RegistryResult<PutResult>> remove_entries_each(ConfigTarget target,
   // Per name, from the last pass of the edit: its own refusal, and whether it took something.
   std::vector<std::optional<RegistryError>> refused(names.size());
   std::vector<bool> changed(names.size());
-  bool whole_file_failed = false;
+  std::optional<size_t> blocking;  // the first name refused: the file is then left whole
   auto written = write_edit(
       target, dirs, kept, [&](const std::string& text, const JsonScan* read) -> RegistryResult<TextEdit> {
         std::fill(refused.begin(), refused.end(), std::nullopt);
         std::fill(changed.begin(), changed.end(), false);
-        whole_file_failed = true;
+        blocking.reset();
+        TextEdit edit;
         if (flavour == FileFlavour::Toml) {
           // Small files: one name after the other on the whole text.
           std::string current = text;
@@ -197,35 +200,41 @@ std::vector<RegistryResult<PutResult>> remove_entries_each(ConfigTarget target,
             changed[i] = next != current;
             current = std::move(next);
           }
-          whole_file_failed = false;
-          return TextEdit::whole(text, std::move(current));
+          edit = TextEdit::whole(text, std::move(current));
+        } else {
+          const std::string_view body = strip_bom(text);
+          if (is_blank_text(body)) return TextEdit();
+          std::optional<JsonScan> fresh;
+          auto reading = reading_of(body, read, fresh);
+          if (!reading) return std::unexpected(reading.error());
+          std::vector<JsonRemoval> removals;
+          for (const std::string& name : names) removals.push_back({name});
+          auto cut = json_remove_each_edit(text, *reading, removals);
+          if (!cut) return std::unexpected(registry_error_of(cut.error()));
+          for (size_t i = 0; i < names.size(); ++i) {
+            if (removals[i].failure) refused[i] = registry_error_of(*removals[i].failure);
+            changed[i] = removals[i].changed;
+          }
+          edit = std::move(*cut);
         }
-        const std::string_view body = strip_bom(text);
-        if (is_blank_text(body)) {
-          whole_file_failed = false;
-          return TextEdit();
-        }
-        std::optional<JsonScan> fresh;
-        auto reading = reading_of(body, read, fresh);
-        if (!reading) return std::unexpected(reading.error());
-        std::vector<JsonRemoval> removals;
-        for (const std::string& name : names) removals.push_back({name});
-        auto edit = json_remove_each_edit(text, *reading, removals);
-        if (!edit) return std::unexpected(registry_error_of(edit.error()));
-        for (size_t i = 0; i < names.size(); ++i) {
-          if (removals[i].failure) refused[i] = registry_error_of(*removals[i].failure);
-          changed[i] = removals[i].changed;
-        }
-        whole_file_failed = false;
-        return std::move(*edit);
+        // One name that cannot go leaves the whole file as it is: the rows then tell exactly
+        // what the agent still starts.
+        for (size_t i = 0; i < names.size() && !blocking; ++i)
+          if (refused[i]) blocking = i;
+        if (blocking) return std::unexpected(*refused[*blocking]);
+        return edit;
       });
   std::vector<RegistryResult<PutResult>> out;
   for (size_t i = 0; i < names.size(); ++i) {
     if (refused[i]) {
       out.push_back(std::unexpected(*refused[i]));
-    } else if (!written && (whole_file_failed || changed[i])) {
+    } else if (!written && blocking) {
+      out.push_back(std::unexpected(RegistryError::shape(fmt::format(
+          "같은 파일의 {} 을(를) 뺄 수 없어 이 파일은 고치지 않았습니다", names[*blocking]))));
+    } else if (!written) {
+      // The file could not be written (or locked, or read): nothing of the name went.
       out.push_back(std::unexpected(written.error()));
-    } else if (written && changed[i]) {
+    } else if (changed[i]) {
       out.push_back(*written);
     } else {
       // Nothing of the name was there: no change, whatever became of the others.

@@ -93,17 +93,22 @@ TEST_F(WriteConfigTest, ABackupIsItsOwnFileWhateverWritesTheConfigurationLater) 
   EXPECT_EQ(fs::hard_link_count(*out->backup), 1u);
 }
 
-// A link in the file's place keeps a copy of what it showed, never a second link to it.
-TEST_F(WriteConfigTest, ABackupOfALinkInTheFilesPlaceIsACopy) {
-  const fs::path real = dir.path() / "real.json";
+// A link in the file's place stays a link: the file is changed where it leads, and the backup
+// beside it there is a file of its own.
+TEST_F(WriteConfigTest, AFileBehindALinkIsWrittenWhereTheLinkLeads) {
+  const fs::path real = dir.path() / "elsewhere" / "real.json";
   write_file(real, "linked");
   fs::create_directories(file().parent_path());
-  fs::create_symlink(real, file());
+  fs::create_symlink(fs::path("..") / "elsewhere" / "real.json", file());
   auto through = write_config_file(file(), append("2"), kFixedStamp);
-  ASSERT_TRUE(through && through->backup);
+  ASSERT_TRUE(through && through->backup) << registry_error_text(through.error());
+  EXPECT_EQ(through->path, file());
+  EXPECT_TRUE(fs::is_symlink(file()));
+  EXPECT_EQ(read_file(real), "linked2");
+  EXPECT_EQ(through->backup, real.parent_path() / "real.json.bak-vellumar-20261231-010203");
   EXPECT_FALSE(fs::is_symlink(*through->backup));
   EXPECT_EQ(read_file(*through->backup), "linked");
-  EXPECT_EQ(read_file(real), "linked");
+  EXPECT_EQ(names_in(file().parent_path()), std::vector<std::string>{"x.json"});
 }
 
 TEST_F(WriteConfigTest, AScopeKeepsOneBackupOfTheBytesBeforeTheOperation) {
