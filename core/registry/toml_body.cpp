@@ -251,9 +251,11 @@ class Reader {
     }
   }
 
+  // A quotation mark never belongs to a bare word: where one stands, the table finder sees a
+  // string begin, and the two readers must agree on where strings are.
   static bool ends_word(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '#' || c == ',' ||
-           c == ']' || c == '}';
+           c == ']' || c == '}' || c == '"' || c == '\'';
   }
 
   std::optional<Json> bare_word() {
