@@ -236,6 +236,9 @@ TargetFile read_target(workspace::ConfigTarget target, const workspace::KnownDir
     return f;
   }
   f.entries = std::move(*entries);
+  // Claude Code starts a server whatever its "disabled" says: the entry is what the agent runs.
+  if (target == workspace::ConfigTarget::ClaudeCode)
+    for (McpEntry& e : f.entries) e.disabled = false;
   if (keep) {
     keep->file = ConfigRead{true, std::move(*text)};
     keep->json = std::move(scan);

@@ -167,6 +167,8 @@ class Reader {
         return Json(std::move(out));
       }
       const char c = t_[p_];
+      // A one-line string ends with its line, as the table finder reads it.
+      if (c == '\n' && delim.size() == 1) return std::nullopt;
       if (c != '\\') {
         out += c;
         ++p_;
@@ -174,6 +176,7 @@ class Reader {
       }
       if (p_ + 1 >= t_.size()) return std::nullopt;
       const char e = t_[p_ + 1];
+      if (e == '\n' && delim.size() == 1) return std::nullopt;
       p_ += 2;
       switch (e) {
         case 'b': out += '\b'; break;
@@ -204,6 +207,8 @@ class Reader {
     p_ += delim.size();
     const size_t close = t_.find(delim, p_);
     if (close == std::string_view::npos) return std::nullopt;
+    if (delim.size() == 1 && t_.substr(p_, close - p_).find('\n') != std::string_view::npos)
+      return std::nullopt;
     Json out = std::string(t_.substr(p_, close - p_));
     p_ = close + delim.size();
     return out;

@@ -1,7 +1,7 @@
 #include "core/registry/write_config.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "core/registry/config_io.h"
 #include "core/registry/target_file.h"
@@ -70,8 +71,8 @@ int write_new_file(const fs::path& file, const std::vector<std::string_view>& pa
 // Writes under `first`, or under `first` plus "-2", "-3", ... when the name is taken.
 std::expected<fs::path, std::string> write_fresh(const fs::path& first,
                                                  const std::vector<std::string_view>& parts,
-                                                 std::optional<fs::perms> perms) {
-  for (int n = 1; n <= 1000; ++n) {
+                                                 std::optional<fs::perms> perms, int from = 1) {
+  for (int n = from; n <= from + 999; ++n) {
     fs::path candidate = first;
     if (n > 1) candidate += fmt::format("-{}", n);
     const int err = write_new_file(candidate, parts, perms);
@@ -89,8 +90,8 @@ std::expected<fs::path, std::string> write_fresh(const fs::path& first,
 // bytes under it, so a file of any size is kept without being written again. Gives none where
 // the file is a link, another program holds it open (Windows) or the file system keeps no such
 // names; the caller then writes a copy.
-std::optional<fs::path> link_fresh(const fs::path& first, const fs::path& file) {
-  for (int n = 1; n <= 1000; ++n) {
+std::optional<fs::path> link_fresh(const fs::path& first, const fs::path& file, int from) {
+  for (int n = from; n <= from + 999; ++n) {
     fs::path candidate = first;
     if (n > 1) candidate += fmt::format("-{}", n);
     const std::error_code ec = platform::link_second_name(file, candidate);
@@ -122,6 +123,35 @@ std::optional<std::pair<std::string, unsigned long>> backup_order(std::string_vi
   return std::pair{stamp, std::stoul(std::string(rest.substr(1)))};
 }
 
+// The program's backups beside the file (regular files only), with their stamp and counter.
+struct FoundBackup {
+  std::pair<std::string, unsigned long> order;
+  fs::path path;
+};
+std::vector<FoundBackup> backups_beside(const fs::path& file) {
+  const std::string prefix = file.filename().string() + ".bak-vellumar-";
+  std::vector<FoundBackup> found;
+  std::error_code ec;
+  fs::directory_iterator it(file.has_parent_path() ? file.parent_path() : fs::path("."), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    auto order = backup_order(std::string_view(name).substr(prefix.size()));
+    std::error_code type_ec;
+    if (!order || !fs::is_regular_file(fs::symlink_status(it->path(), type_ec))) continue;
+    found.push_back({std::move(*order), it->path()});
+  }
+  return found;
+}
+
+// The counter the next backup of the file with this stamp starts from.
+int next_backup_counter(const fs::path& file, const std::string& stamp) {
+  unsigned long highest = 0;
+  for (const FoundBackup& b : backups_beside(file))
+    if (b.order.first == stamp) highest = std::max(highest, b.order.second);
+  return static_cast<int>(std::min<unsigned long>(highest, 100000)) + 1;
+}
+
 // Only the newest few backups of the file stay, the one just made always among them: a large
 // file changed on many runs would otherwise fill the disk with copies of itself.
 void prune_backups(const fs::path& file, const fs::path& made) {
@@ -138,7 +168,76 @@ std::string lock_failure(const fs::path& file, const fs::path& lock, const std::
                      lock.string(), why);
 }
 
+// The secret as it stands inside a quoted string: plain, and with JSON's escapes.
+std::vector<std::string> secret_spellings(std::string_view secret) {
+  std::vector<std::string> out{std::string(secret)};
+  const std::string quoted = nlohmann::json(std::string(secret))
+                                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string escaped = quoted.substr(1, quoted.size() - 2);
+  if (escaped != out.front()) out.push_back(std::move(escaped));
+  return out;
+}
+
+// Every string of the text that is the secret, or "Bearer " and the secret, emptied; false when
+// there is none.
+bool scrub_secret(std::string& text, const std::vector<std::string>& forms) {
+  bool changed = false;
+  for (const std::string& form : forms) {
+    for (const char quote : {'"', '\''}) {
+      for (const std::string lead : {std::string(1, quote), std::string("Bearer ")}) {
+        const std::string whole = lead + form + quote;
+        for (size_t at = text.find(whole); at != std::string::npos; at = text.find(whole, at)) {
+          // "Bearer " must itself open the string.
+          if (lead.size() > 1 && (at == 0 || text[at - 1] != quote)) {
+            at += whole.size();
+            continue;
+          }
+          text.erase(at + lead.size(), form.size());
+          at += lead.size() + 1;
+          changed = true;
+        }
+      }
+    }
+  }
+  return changed;
+}
+
 }  // namespace
+
+size_t scrub_secret_from_backups(const fs::path& given, std::string_view secret) {
+  if (secret.empty()) return 0;
+  const fs::path path = config_file_behind_links(given);
+  const std::vector<std::string> forms = secret_spellings(secret);
+  auto now = read_config_retry(path);
+  if (!now) return 0;
+  if (now->has_value()) {
+    std::string copy = std::move(**now);
+    if (scrub_secret(copy, forms)) return 0;
+  }
+  size_t changed = 0;
+  for (const fs::path& backup : config_backups(path)) {
+    const FileRead read = read_file_once(backup);
+    if (read.status != FileRead::Status::ok) continue;
+    std::string bytes = read.bytes;
+    if (!scrub_secret(bytes, forms)) continue;
+    std::error_code ec;
+    std::optional<fs::perms> perms;
+    if (const auto st = fs::status(backup, ec); !ec) perms = st.permissions();
+    // A new file renamed over the backup, never a rewrite in place: it is never half written,
+    // and never readable by others when the backup was not.
+    fs::path first = backup;
+    first += ".tmp-vellumar";
+    auto temp = write_fresh(first, {bytes}, perms);
+    if (!temp) continue;
+    fs::rename(*temp, backup, ec);
+    if (ec) {
+      fs::remove(*temp, ec);
+      continue;
+    }
+    ++changed;
+  }
+  return changed;
+}
 
 RegistryError unreadable_edit_error(std::string_view reason) {
   return RegistryError::shape(
@@ -161,27 +260,11 @@ fs::path config_file_behind_links(const fs::path& path) {
 }
 
 std::vector<fs::path> config_backups(const fs::path& path) {
-  const fs::path file = config_file_behind_links(path);
-  const std::string prefix = file.filename().string() + ".bak-vellumar-";
-  struct Found {
-    std::pair<std::string, unsigned long> order;
-    fs::path path;
-  };
-  std::vector<Found> found;
-  std::error_code ec;
-  fs::directory_iterator it(file.has_parent_path() ? file.parent_path() : fs::path("."), ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!name.starts_with(prefix)) continue;
-    auto order = backup_order(std::string_view(name).substr(prefix.size()));
-    std::error_code type_ec;
-    if (!order || !fs::is_regular_file(fs::symlink_status(it->path(), type_ec))) continue;
-    found.push_back({std::move(*order), it->path()});
-  }
+  std::vector<FoundBackup> found = backups_beside(config_file_behind_links(path));
   std::sort(found.begin(), found.end(),
-            [](const Found& a, const Found& b) { return a.order > b.order; });
+            [](const FoundBackup& a, const FoundBackup& b) { return a.order > b.order; });
   std::vector<fs::path> out;
-  for (Found& f : found) out.push_back(std::move(f.path));
+  for (FoundBackup& f : found) out.push_back(std::move(f.path));
   return out;
 }
 
@@ -324,10 +407,13 @@ RegistryResult<WriteOutcome> write_config_patch(const fs::path& given, const Con
       fs::path first_name = path;
       first_name += ".bak-vellumar-" + stamp;
       std::expected<fs::path, std::string> written;
-      if (auto linked = link_fresh(first_name, path)) {
+      // Past every backup of the same second: a name freed by pruning is never taken again,
+      // so the counter keeps telling the newest.
+      const int from = next_backup_counter(path, stamp);
+      if (auto linked = link_fresh(first_name, path, from)) {
         written = std::move(*linked);
       } else {
-        written = write_fresh(first_name, old_parts, perms);
+        written = write_fresh(first_name, old_parts, perms, from);
       }
       if (!written) {
         // No backup was made, so the next change in this operation must try again.

@@ -70,6 +70,12 @@ inline constexpr size_t kKeptBackups = 5;
 // maybe a counter), newest first.
 std::vector<std::filesystem::path> config_backups(const std::filesystem::path& path);
 
+// A secret that has moved into the vault leaves the program's own backups of the file too: in
+// each, every string whose text is the secret, or "Bearer " and the secret, is emptied; the rest
+// of each backup stays byte for byte. Nothing is done while the file itself still holds the
+// secret. Gives how many backups were changed.
+size_t scrub_secret_from_backups(const std::filesystem::path& path, std::string_view secret);
+
 // Where the file really is: a link (or a chain of them) in its place is followed.
 std::filesystem::path config_file_behind_links(const std::filesystem::path& path);
 

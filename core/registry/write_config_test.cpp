@@ -95,6 +95,41 @@ TEST_F(WriteConfigTest, ABackupIsItsOwnFileWhateverWritesTheConfigurationLater) 
 
 // A link in the file's place stays a link: the file is changed where it leads, and the backup
 // beside it there is a file of its own.
+// Every changing run keeps a backup, but only the newest few stay: a large file changed on
+// many runs must not fill the disk with copies of itself.
+TEST_F(WriteConfigTest, OnlyTheNewestBackupsOfAFileStay) {
+  write_file(file(), "0");
+  write_file(file().parent_path() / "x.json.bak-vellumar-mine", "the teacher's");
+  write_file(file().parent_path() / "y.json.bak-vellumar-20200101-000000", "another file's");
+  for (int n = 1; n <= 7; ++n) ASSERT_TRUE(write_config_file(file(), append(std::to_string(n)), kFixedStamp));
+  const auto backups = config_backups(file());
+  ASSERT_EQ(backups.size(), kKeptBackups);
+  EXPECT_EQ(kKeptBackups, 5u);
+  const fs::path first = file().parent_path() / "x.json.bak-vellumar-20261231-010203";
+  for (size_t i = 0; i < backups.size(); ++i) {
+    EXPECT_EQ(backups[i], fs::path(first.string() + "-" + std::to_string(7 - i))) << i;
+    EXPECT_EQ(read_file(backups[i]), std::string("0123456").substr(0, 7 - i));
+  }
+  EXPECT_EQ(read_file(file().parent_path() / "x.json.bak-vellumar-mine"), "the teacher's");
+  EXPECT_EQ(read_file(file().parent_path() / "y.json.bak-vellumar-20200101-000000"), "another file's");
+}
+
+// A secret moved into the vault goes from the program's backups of the file, and only there:
+// the rest of each backup stays, and nothing is touched while the file itself still holds it.
+TEST_F(WriteConfigTest, AMovedSecretLeavesTheBackupsOfItsFile) {
+  const std::string with = "{\"env\": {\"K\": \"s3cret\", \"H\": \"Bearer s3cret\", \"x\": \"s3cret-not\"}}";
+  write_file(file(), with);
+  ASSERT_TRUE(write_config_file(file(), set_to(with + " "), kFixedStamp));
+  EXPECT_EQ(scrub_secret_from_backups(file(), "s3cret"), 0u);  // the file still holds it
+  ASSERT_TRUE(write_config_file(file(), set_to("{}"), kFixedStamp));
+  EXPECT_EQ(scrub_secret_from_backups(file(), "s3cret"), 2u);
+  for (const fs::path& backup : config_backups(file()))
+    EXPECT_TRUE(read_file(backup).starts_with(
+        "{\"env\": {\"K\": \"\", \"H\": \"Bearer \", \"x\": \"s3cret-not\"}}"))
+        << read_file(backup);
+  EXPECT_EQ(names_in(file().parent_path()).size(), 3u);
+}
+
 TEST_F(WriteConfigTest, AFileBehindALinkIsWrittenWhereTheLinkLeads) {
   const fs::path real = dir.path() / "elsewhere" / "real.json";
   write_file(real, "linked");
