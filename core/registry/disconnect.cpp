@@ -33,21 +33,6 @@ bool exists_at(const fs::path& p) {
   return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
 }
 
-// The tool folders, then the private Node runtime and the relay.
-std::vector<fs::path> own_folders(const fs::path& local) {
-  std::vector<fs::path> out;
-  for (const ToolSpec& tool : tool_specs()) out.push_back(tool_dir(tool, local));
-  out.push_back(programs_dir(local) / "vellumar-node");
-  out.push_back(programs_dir(local) / "vellumar-relay");
-  return out;
-}
-
-std::string root_prefix(const fs::path& folder) {
-  std::string key = path_key(folder.string());
-  while (key.ends_with('\\')) key.pop_back();
-  return key + '\\';
-}
-
 // The sub-agent files where the set-up places them, under the home folder.
 std::vector<fs::path> agent_file_candidates(const fs::path& home) {
   std::vector<fs::path> out;
@@ -86,13 +71,34 @@ void remove_target_entries(workspace::ConfigTarget target, const workspace::Know
   for (const McpEntry& e : file.entries)
     if (entry_is_ours(roots, e) && std::find(names.begin(), names.end(), e.name) == names.end())
       names.push_back(e.name);
-  if (names.empty()) {
+  // Claude Code also starts the servers of the project folder it runs in.
+  std::vector<std::pair<std::string, std::string>> in_projects;
+  if (target == workspace::ConfigTarget::ClaudeCode && kept.file)
+    for (const ProjectEntry& p : claude_project_entries(kept.file->bytes)) {
+      std::pair<std::string, std::string> one{p.project, p.entry.name};
+      if (entry_is_ours(roots, p.entry) &&
+          std::find(in_projects.begin(), in_projects.end(), one) == in_projects.end())
+        in_projects.push_back(std::move(one));
+    }
+  if (names.empty() && in_projects.empty()) {
     rows.push_back(row(label, "kept", "VELLUMAR 가 넣은 연결이 없음"));
     return;
   }
-  const auto removed = remove_entries_each(target, dirs, names, &kept);
-  for (size_t i = 0; i < names.size(); ++i)
-    rows.push_back(removal_row(fmt::format("{} · {}", label, names[i]), removed[i]));
+  bool failed = false;
+  if (!names.empty()) {
+    const auto removed = remove_entries_each(target, dirs, names, &kept);
+    for (size_t i = 0; i < names.size(); ++i) {
+      rows.push_back(removal_row(fmt::format("{} · {}", label, names[i]), removed[i]));
+      failed = failed || !removed[i];
+    }
+  }
+  if (in_projects.empty()) return;
+  // One write for them all; after a failure above the file is left as it is.
+  RegistryResult<PutResult> removed =
+      failed ? std::unexpected(RegistryError::shape("위의 연결을 빼지 못해 이 파일은 고치지 않았습니다"))
+             : remove_project_entries(dirs, in_projects);
+  for (const auto& [project, name] : in_projects)
+    rows.push_back(removal_row(fmt::format("{} · {} · {}", label, project, name), removed));
 }
 
 void remove_folder(const fs::path& folder, std::vector<SetupStep>& rows) {
@@ -122,8 +128,7 @@ SetupStep removal_row(std::string what, const RegistryResult<PutResult>& removed
 std::vector<SetupStep> disconnect_all(const workspace::KnownDirs& dirs, bool tools) {
   std::vector<SetupStep> rows;
   const std::vector<fs::path> folders = own_folders(dirs.local);
-  std::vector<std::string> roots;
-  for (const fs::path& f : folders) roots.push_back(root_prefix(f));
+  const std::vector<std::string> roots = own_root_prefixes(dirs.local);
 
   backup_scope_begin();
   for (workspace::ConfigTarget target : workspace::kConfigTargets)

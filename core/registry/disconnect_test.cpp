@@ -282,6 +282,33 @@ TEST_F(Disconnect, CommentsAroundOurEntryNeverLeaveABrokenFile) {
   }
 }
 
+// Claude Code starts the servers of the project folder it runs in: ours go from there too.
+TEST_F(Disconnect, ClaudeCodesProjectFoldersAreLookedInto) {
+  const std::string hwpx = (programs() / "hwpx-mcp" / "hwpx-mcp.mjs").string();
+  const std::string ours = fmt::format("{{\"command\": {}, \"args\": [{}]}}", json_string(node()),
+                                       json_string(hwpx));
+  const std::string before =
+      "{\n  \"mcpServers\": {\"hwpx\": " + ours + "},\n  \"projects\": {\n"
+      "    \"/home/t/수업\": {\n      \"mcpServers\": {\n        \"mine\": {\"command\": \"x\"},\n"
+      "        \"hwpx\": " + ours + "\n      },\n      \"allowedTools\": []\n    },\n"
+      "    \"/home/t/other\": {\"mcpServers\": {\"hwpx\": " + ours + "}}\n  }\n}\n";
+  const std::string after =
+      "{\n  \"mcpServers\": {},\n  \"projects\": {\n"
+      "    \"/home/t/수업\": {\n      \"mcpServers\": {\n        \"mine\": {\"command\": \"x\"}\n"
+      "      },\n      \"allowedTools\": []\n    },\n"
+      "    \"/home/t/other\": {\"mcpServers\": {}}\n  }\n}\n";
+  write_file(claude_code(), before);
+  EXPECT_EQ(disconnect_all(dirs(), false),
+            (std::vector<SetupStep>{
+                row("Claude Code · hwpx", "ok", "연결 뺌(고치기 전 백업 남김)"),
+                row("Claude Code · /home/t/수업 · hwpx", "ok", "연결 뺌(고치기 전 백업 남김)"),
+                row("Claude Code · /home/t/other · hwpx", "ok", "연결 뺌(고치기 전 백업 남김)")}));
+  EXPECT_EQ(read_file(claude_code()), after);
+  EXPECT_EQ(backups_beside(claude_code()), 1u);
+  EXPECT_EQ(disconnect_all(dirs(), false),
+            std::vector<SetupStep>{row("Claude Code", "kept", "VELLUMAR 가 넣은 연결이 없음")});
+}
+
 TEST_F(Disconnect, WithoutToolsOrAgentsOnlyWhatExistsIsReported) {
   EXPECT_TRUE(disconnect_all(dirs(), true).empty());
   write_file(programs() / "law-mcp" / "law-mcp.mjs", "");

@@ -367,6 +367,25 @@ JsonResult<std::optional<TextEdit>> remove_first_in(const Prepared& p, std::stri
   return std::optional<TextEdit>();
 }
 
+// Every member of the removal's name cut out of `map`, the text of one object.
+void cut_every(std::string& map, JsonRemoval& removal) {
+  // Each pass takes one copy of the name and shortens the text, so the loop ends.
+  std::string storage;
+  for (;;) {
+    const std::string_view blanked = blank_json_comments_if_any(map, storage);
+    auto object = json_read_object(blanked, 0);
+    if (!object) {
+      removal.failure = JsonFailure::because(object.error());
+      return;
+    }
+    const JsonMember* found = first_member(*object, removal.name);
+    if (found == nullptr) return;
+    const size_t index = static_cast<size_t>(found - object->members.data());
+    map = cut_member(map, blanked, *object, index).apply(map);
+    removal.changed = true;
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> json_member_indent(std::string_view text, const JsonMember& m) {
@@ -465,25 +484,58 @@ JsonResult<TextEdit> json_remove_each_edit(std::string_view text, const JsonScan
     if (removal.failure || nothing || !p.view.servers) continue;
     if (!map) map = std::string(p.body.substr(p.view.servers->open,
                                               p.view.servers->end - p.view.servers->open));
-    // Each pass takes one copy of the name and shortens the text, so the loop ends.
-    std::string storage;
-    for (;;) {
-      const std::string_view blanked = blank_json_comments_if_any(*map, storage);
-      auto object = json_read_object(blanked, 0);
-      if (!object) {
-        removal.failure = JsonFailure::because(object.error());
-        break;
-      }
-      const JsonMember* found = first_member(*object, removal.name);
-      if (found == nullptr) break;
-      const size_t index = static_cast<size_t>(found - object->members.data());
-      *map = cut_member(*map, blanked, *object, index).apply(*map);
-      removal.changed = true;
-    }
+    cut_every(*map, removal);
   }
   if (!map) return TextEdit();
   TextEdit edit;
   edit.replace(p.view.servers->open, p.view.servers->end, std::move(*map));
+  return std::move(edit).shifted(bom);
+}
+
+JsonResult<std::vector<JsonProjectServers>> json_project_servers(std::string_view blanked,
+                                                                  const JsonScan& read) {
+  std::vector<JsonProjectServers> out;
+  for (const JsonMember& top : read.view.top.members) {
+    if (top.key != "projects" || blanked[top.value_start] != '{') continue;
+    auto projects = json_read_object(blanked, top.value_start);
+    if (!projects) return std::unexpected(JsonFailure::because(projects.error()));
+    for (const JsonMember& project : projects->members) {
+      if (blanked[project.value_start] != '{') continue;
+      auto settings = json_read_object(blanked, project.value_start);
+      if (!settings) return std::unexpected(JsonFailure::because(settings.error()));
+      for (const JsonMember& m : settings->members) {
+        if (m.key != "mcpServers" || blanked[m.value_start] != '{') continue;
+        auto servers = json_read_object(blanked, m.value_start);
+        if (!servers) return std::unexpected(JsonFailure::because(servers.error()));
+        out.push_back({project.key, std::move(*servers)});
+      }
+    }
+  }
+  return out;
+}
+
+JsonResult<TextEdit> json_remove_project_edit(
+    std::string_view text, const JsonScan& read,
+    std::span<const std::pair<std::string, std::string>> which) {
+  const std::string_view body = strip_bom(text);
+  const size_t bom = text.size() - body.size();
+  std::string storage;
+  const std::string_view blanked = read.blanks ? blank_json_comments_if_any(body, storage) : body;
+  auto projects = json_project_servers(blanked, read);
+  if (!projects) return std::unexpected(projects.error());
+  TextEdit edit;  // the maps come in text order, none inside another
+  for (const JsonProjectServers& project : *projects) {
+    std::optional<std::string> map;
+    for (const auto& [folder, name] : which) {
+      if (folder != project.project || first_member(project.servers, name) == nullptr) continue;
+      if (!map) map = std::string(body.substr(project.servers.open,
+                                              project.servers.end - project.servers.open));
+      JsonRemoval removal{name};
+      cut_every(*map, removal);
+      if (removal.failure) return std::unexpected(*removal.failure);
+    }
+    if (map) edit.replace(project.servers.open, project.servers.end, std::move(*map));
+  }
   return std::move(edit).shifted(bom);
 }
 

@@ -574,12 +574,8 @@ JsonResult<JsonScan> read_json_config(std::string_view body, bool utf8_checked) 
   return std::move(*scan);
 }
 
-Json json_config_servers(std::string_view body, const JsonScan& read) {
-  const JsonMember* last = nullptr;
-  for (const JsonMember& m : read.view.top.members)
-    if (m.key == "mcpServers") last = &m;
-  if (last == nullptr || body[last->value_start] != '{') return Json();
-  const std::string_view span = body.substr(last->value_start, last->value_end - last->value_start);
+Json json_value_at(std::string_view body, size_t start, size_t end, const JsonScan& read) {
+  const std::string_view span = body.substr(start, end - start);
   // Blanking the span alone gives the same bytes as blanking the whole text there: it starts
   // and ends outside any string or comment.
   std::string blanked;
@@ -589,6 +585,14 @@ Json json_config_servers(std::string_view body, const JsonScan& read) {
   OrderedBuilder builder;
   if (!Json::sax_parse(text.begin(), text.end(), &builder)) return Json();
   return std::move(builder.root);
+}
+
+Json json_config_servers(std::string_view body, const JsonScan& read) {
+  const JsonMember* last = nullptr;
+  for (const JsonMember& m : read.view.top.members)
+    if (m.key == "mcpServers") last = &m;
+  if (last == nullptr || body[last->value_start] != '{') return Json();
+  return json_value_at(body, last->value_start, last->value_end, read);
 }
 
 }  // namespace vellumar::registry

@@ -249,4 +249,19 @@ std::vector<RegistryResult<PutResult>> remove_entries_each(ConfigTarget target,
   return out;
 }
 
+RegistryResult<PutResult> remove_project_entries(
+    const workspace::KnownDirs& dirs, std::span<const std::pair<std::string, std::string>> which) {
+  return write_edit(ConfigTarget::ClaudeCode, dirs, nullptr,
+                    [&](const std::string& text, const JsonScan*) -> RegistryResult<TextEdit> {
+                      const std::string_view body = strip_bom(text);
+                      if (is_blank_text(body)) return TextEdit();
+                      std::optional<JsonScan> fresh;
+                      auto reading = reading_of(body, nullptr, fresh);
+                      if (!reading) return std::unexpected(reading.error());
+                      auto edit = json_remove_project_edit(text, **reading, which);
+                      if (!edit) return std::unexpected(registry_error_of(edit.error()));
+                      return std::move(*edit);
+                    });
+}
+
 }  // namespace vellumar::registry

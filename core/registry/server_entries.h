@@ -58,6 +58,11 @@ struct NameRemoval {
                                                            std::span<NameRemoval> each,
                                                            const JsonScan* read = nullptr);
 
+// Claude Code's project-scope servers, each (project folder, name) with every copy of it, in
+// one write.
+[[nodiscard]] RegistryResult<PutResult> remove_project_entries(
+    const workspace::KnownDirs& dirs, std::span<const std::pair<std::string, std::string>> which);
+
 // A disabled entry is never the same; members outside the flavour's list play no part.
 bool entry_same(const McpEntry& existing, const Json& wanted, workspace::FileFlavour flavour);
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/registry/config_io.h"
+#include "core/registry/json_edit.h"
 #include "core/registry/json_scan.h"
 #include "core/registry/toml_body.h"
 #include "core/registry/toml_tables.h"
@@ -191,6 +192,27 @@ RegistryResult<std::vector<McpEntry>> entries_of(workspace::FileFlavour flavour,
 RegistryResult<std::vector<McpEntry>> parse_entries(workspace::FileFlavour flavour,
                                                    std::string_view text) {
   return entries_of(flavour, text, false, nullptr);
+}
+
+std::vector<ProjectEntry> claude_project_entries(std::string_view text) {
+  std::vector<ProjectEntry> out;
+  const std::string_view body = strip_bom(text);
+  if (is_blank_text(body)) return out;
+  auto read = read_json_config(body);
+  if (!read) return out;
+  std::string storage;
+  const std::string_view blanked = read->blanks ? blank_json_comments_if_any(body, storage) : body;
+  auto projects = json_project_servers(blanked, *read);
+  if (!projects) return out;
+  for (const JsonProjectServers& project : *projects)
+    for (const JsonMember& m : project.servers.members) {
+      const Json value = json_value_at(body, m.value_start, m.value_end, *read);
+      McpEntry entry = entry_from_value(m.key, value.is_object() ? value : Json::object());
+      // Claude Code starts it whatever its "disabled" says.
+      entry.disabled = false;
+      out.push_back({project.project, std::move(entry)});
+    }
+  return out;
 }
 
 const McpEntry* entry_by_name(const std::vector<McpEntry>& entries, std::string_view name) {

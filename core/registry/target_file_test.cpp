@@ -165,6 +165,19 @@ TEST(ParseEntries, ReadsCodexServersInEveryFormCodexReads) {
   }
 }
 
+// The agents read a string holding a lone surrogate escape; so does the program, and the file
+// does not become unreadable for one teacher's entry.
+TEST(ParseEntries, ALoneSurrogateEscapeIsReadAsTheAgentsReadIt) {
+  auto entries = parse_entries(
+      FileFlavour::Json,
+      R"({"mcpServers": {"mine": {"command": "x\ud800", "args": ["\udc00", "\ud83d\ude00"]}, "a\ud800": {}}})");
+  ASSERT_TRUE(entries) << registry_error_text(entries.error());
+  ASSERT_EQ(entries->size(), 2u);
+  EXPECT_EQ((*entries)[0].command, "x\xEF\xBF\xBD");
+  EXPECT_EQ((*entries)[0].args, (std::vector<std::string>{"\xEF\xBF\xBD", "\xF0\x9F\x98\x80"}));
+  EXPECT_EQ((*entries)[1].name, "a\xEF\xBF\xBD");
+}
+
 TEST(ParseEntries, ServerThatIsNotAnObjectKeepsOnlyItsName) {
   auto entries = parse_entries(FileFlavour::Json, R"({"mcpServers": {"a": 5}})");
   ASSERT_TRUE(entries);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/registry/config_check.h"
 #include "core/registry/toml_body.h"
 #include "core/registry/toml_tables.h"
 
@@ -251,6 +252,32 @@ TEST(TomlRemoveServer, CutsTablesAndTheBlankLinesAfterThem) {
        "[mcp_servers.\"\\u0078\"]\nc = 1\n\n[o]\n[ mcp_servers . 'x' . env ]\nK = 'v'\n", "[o]\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(toml_remove_server(c.input, "x"), c.expected) << c.what;
+}
+
+}  // namespace
+}  // namespace vellumar::registry
+
+namespace vellumar::registry {
+namespace {
+
+// The check the writer makes before it renames a new config.toml into place.
+TEST(TomlConfigCheck, APartTheReaderCannotFinishMustStandUnchanged) {
+  struct Case {
+    const char* what;
+    std::string before, after;
+    std::optional<std::string> refusal;
+  } cases[] = {
+      {"both read whole", "[a]\nk = 1\n", "[a]\nk = 2\n[b]\n", std::nullopt},
+      {"an unreadable part left as it was", "[a]\nk = [1,\n[b]\nx = 1\n", "[a]\nk = [1,\n[b]\nx = 2\n",
+       std::nullopt},
+      {"an unreadable part changed", "[a]\nk = [1,\n[b]\n", "[a]\nenabled = false\nk = [1,\n[b]\n",
+       "config.toml 3 째 줄을 읽지 못함"},
+      {"a value cut in two", "[analytics]\ntags = [\n  \"enabled = true\",\n]\n",
+       "[analytics]\ntags = [\n  enabled = false\n]\n", "config.toml 2 째 줄을 읽지 못함"},
+      {"a key before the first table", "model = 'm'\n", "model = 'm\n[mcp_servers.x]\n",
+       "config.toml 1 째 줄을 읽지 못함"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toml_config_check()(c.before, c.after), c.refusal) << c.what;
 }
 
 }  // namespace

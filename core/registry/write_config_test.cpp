@@ -69,6 +69,46 @@ TEST_F(WriteConfigTest, SameBytesWriteNothing) {
   EXPECT_FALSE(fs::exists(dir.path() / "none"));
 }
 
+// What a killed run of ours left beside the file goes at the next run that takes the lock,
+// whether or not that run changes the file.
+TEST_F(WriteConfigTest, AKilledRunsTemporaryGoesAtTheNextRunThatTakesTheLock) {
+  write_file(file(), "{}");
+  write_file(file().parent_path() / "x.json.tmp-vellumar", std::string(4096, 'x'));
+  write_file(file().parent_path() / "x.json.tmp-vellumar-2", "x");
+  auto out = write_config_file(file(), [](const std::string& t) -> RegistryResult<std::string> { return t; });
+  ASSERT_TRUE(out);
+  EXPECT_FALSE(out->changed);
+  EXPECT_EQ(names_in(file().parent_path()), std::vector<std::string>{"x.json"});
+}
+
+// The program's own reading of the new text comes before the rename: a text it refuses never
+// takes the file's place, and nothing is left of the attempt.
+TEST_F(WriteConfigTest, ATextTheCheckRefusesIsNeverRenamedIntoPlace) {
+  write_file(file(), "{\"a\": 1}");
+  std::string seen_before, seen_after;
+  const ConfigCheck refuse = [&](std::string_view before, std::string_view after) -> std::optional<std::string> {
+    seen_before = before;
+    seen_after = after;
+    return "3 째 줄";
+  };
+  auto out = write_config_file(file(), set_to("{\"a\": "), kFixedStamp, refuse);
+  ASSERT_FALSE(out);
+  EXPECT_EQ(registry_error_text(out.error()), "고친 글을 다시 읽지 못해 쓰지 않았습니다(파일은 그대로 둠: 3 째 줄)");
+  EXPECT_EQ(seen_before, "{\"a\": 1}");
+  EXPECT_EQ(seen_after, "{\"a\": ");
+  EXPECT_EQ(read_file(file()), "{\"a\": 1}");
+  EXPECT_EQ(names_in(file().parent_path()), std::vector<std::string>{"x.json"});
+  // A text made of pieces is checked whole.
+  auto pieces = write_config_patch(file(), [](const std::string&) -> RegistryResult<TextEdit> {
+    TextEdit edit;
+    edit.replace(1, 1, "\"b\": 2, ");
+    edit.replace(7, 7, " ");
+    return edit;
+  }, kFixedStamp, nullptr, refuse);
+  ASSERT_FALSE(pieces);
+  EXPECT_EQ(seen_after, "{\"b\": 2, \"a\": 1 }");
+}
+
 TEST_F(WriteConfigTest, EachOperationOutsideAScopeTakesItsOwnBackup) {
   write_file(file(), "0");
   auto first = write_config_file(file(), append("1"), kFixedStamp);
