@@ -253,6 +253,8 @@ TEST_F(Disconnect, AWriteThatFailsIsAFailingRowAndTheFoldersStay) {
     EXPECT_TRUE(fs::exists(programs() / "hwpx-mcp" / "hwpx-mcp.mjs")) << c.what;
     EXPECT_TRUE(fs::exists(node())) << c.what;
     EXPECT_EQ(backups_beside(c.file), 0u) << c.what;
+    // Writable again, so that the folder can go (Windows keeps a read-only file).
+    fs::permissions(c.file, fs::perms::owner_write, fs::perm_options::add);
   }
 }
 
@@ -267,8 +269,8 @@ TEST_F(Disconnect, CommentsAroundOurEntryNeverLeaveABrokenFile) {
           " /* a\n    b */\n  }\n}\n",
       "{\"mcpServers\": {\"mine\": {\"command\": \"x\"} /* docs: https://example.org/mine */,\n\"hwpx\": " +
           ours + " /* our tool\n for hwpx files */\n}}",
-      "{\"mcpServers\": {\"mine\": {\"command\": \"x\"} /* docs: https://example.org/mine */,\n\"hwpx\": " +
-          ours + " /* our tool\n for hwpx files */,\n\"hwpx\": " + ours + " /* our tool\n for hwpx files */\n}}",
+      "{\"mcpServers\": {\"mine\": {\"command\": \"x\"},\n\"hwpx\": " + ours +
+          " /* docs: https://example.org/mine */,\n\"hwpx\": " + ours + " /* our tool\n for hwpx files */\n}}",
   };
   for (const std::string& text : texts) {
     write_file(claude_code(), text);

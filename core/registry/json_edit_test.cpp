@@ -83,12 +83,11 @@ TEST(WriteJsonText, SetsServerKeepingEveryOtherByte) {
        "{\n  \"mcpServers\": {\n    \"a\": 1, /* note\n more */\n  }\n}",
        "{\n  \"mcpServers\": {\n    \"a\": 1,\n    \"x\": {\n      \"command\": \"c\"\n    }, /* note\n more */\n"
        "  }\n}"},
-      {"name twice after a block comment holding an address: the later one goes",
-       "{\"mcpServers\": {\"mine\": {\"command\": \"x\"} /* docs: https://example.org/mine */,\n"
-       "\"x\": {\"command\": \"N\"} /* our tool\n for hwpx files */,\n"
+      {"name twice, a block comment holding an address between: the later one goes",
+       "{\"mcpServers\": {\"x\": {\"command\": \"N\"} /* docs: https://example.org/mine */,\n"
        "\"x\": {\"command\": \"N\"} /* our tool\n for hwpx files */\n}}",
-       "{\"mcpServers\": {\"mine\": {\"command\": \"x\"} /* docs: https://example.org/mine */,\n"
-       "\"x\": {\n  \"command\": \"c\"\n} /* our tool\n for hwpx files */ /* our tool\n for hwpx files */\n}}"},
+       "{\"mcpServers\": {\"x\": {\"command\":\"c\"} /* docs: https://example.org/mine */ /* our tool\n"
+       " for hwpx files */\n}}"},
       {"empty server map on an indented line", "{\n    \"mcpServers\": {}\n}",
        "{\n    \"mcpServers\": {\n        \"x\": {\n            \"command\": \"c\"\n        }\n"
        "    }\n}"},

@@ -16,6 +16,7 @@
 #include "core/registry/json_scan.h"
 #include "core/registry/privacy_edit.h"
 #include "core/registry/server_entries.h"
+#include "core/registry/target_file.h"
 #include "core/registry/utf8.h"
 #include "core/workspace/json_bounds.h"
 
@@ -122,6 +123,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(!servers_of(out).is_object() || !servers_of(out).contains(name));
         if (before.is_object() && !before.empty() && !before.contains(name)) check(out == text);
       }
+    }
+  }
+
+  // disconnect in Claude Code's project folders: each server taken out of its project's map.
+  if (readable && scan && scan->top_is_object) {
+    const auto projects = claude_project_entries(text);
+    for (size_t i = 0; i < projects.size() && i < 8; ++i) {
+      const std::pair<std::string, std::string> one{projects[i].project, projects[i].entry.name};
+      auto cut = json_remove_project_edit(text, *scan, std::span(&one, 1));
+      if (!cut) continue;
+      const std::string after = cut->apply(text);
+      reads_back(text, after);
+      for (const ProjectEntry& left : claude_project_entries(after))
+        check(left.project != one.first || left.entry.name != one.second);
     }
   }
 
