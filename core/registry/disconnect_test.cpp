@@ -245,7 +245,13 @@ TEST_F(Disconnect, AWriteThatFailsIsAFailingRowAndTheFoldersStay) {
     ASSERT_EQ(rows.size(), 2u) << c.what;
     EXPECT_EQ(rows[0].what, c.row_what) << c.what;
     EXPECT_EQ(rows[0].status, "fail") << c.what;
+    // Whatever stops the write, the row fails and names the file.
+    EXPECT_TRUE(rows[0].text.starts_with("빼지 못함 — ")) << c.what << ": " << rows[0].text;
+    EXPECT_NE(rows[0].text.find(c.file.filename().string()), std::string::npos) << rows[0].text;
+    // Windows takes a folder in the lock's place for a lock held elsewhere, and says so.
+#ifndef _WIN32
     EXPECT_TRUE(rows[0].text.starts_with(c.text_starts)) << c.what << ": " << rows[0].text;
+#endif
     EXPECT_EQ(rows[1], row("도구 폴더", "skip",
                            "연결을 다 빼지 못해 도구 폴더는 그대로 둠 — AI 프로그램을 모두 닫고 다시 누르세요"))
         << c.what;
