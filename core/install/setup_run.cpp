@@ -137,14 +137,10 @@ class Run {
   }
 
   void privacy() {
-    auto applied = registry::apply_privacy(dirs_);
-    if (!applied) {
-      row("privacy", "학습 끄기", "fail", registry::registry_error_text(applied.error()));
-      return;
-    }
-    for (const auto& file : *applied) {
+    for (const auto& file : registry::apply_privacy(dirs_)) {
       const std::string what = fmt::format("학습 끄기 · {}", file.file.filename().string());
-      if (file.written) row("privacy", what, "ok", "적음(백업 남김)");
+      if (file.error) row("privacy", what, "fail", *file.error);
+      else if (file.written) row("privacy", what, "ok", "적음(백업 남김)");
       else row("privacy", what, "kept", "이미 적혀 있음");
     }
   }
