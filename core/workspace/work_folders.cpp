@@ -37,7 +37,9 @@ std::optional<fs::path> chosen_kit_root(const fs::path& roaming) {
 fs::path kit_root_resolve(const KnownDirs& dirs) {
   if (auto chosen = chosen_kit_root(dirs.roaming)) return *chosen;
   fs::path documents = dirs.home / "Documents" / "학교 자료";
-  if (exists_entry(documents / kSessionFolder / kCommonFolder / kKitNote)) return documents;
+  if (exists_entry(documents / kSessionFolder / kCommonFolder / kKitNote) ||
+      exists_entry(documents / kSessionFolder / kKitInstalling))
+    return documents;
   if (auto drive = drive_root(dirs.home); drive && is_dir(*drive)) return *drive / "VELLUMAR";
   for (const fs::path& desktop : {dirs.home / "OneDrive" / "바탕 화면", dirs.home / "OneDrive" / "Desktop",
                                   dirs.home / "Desktop"})
@@ -82,6 +84,7 @@ bool session_folder_foreign(const fs::path& root) {
   fs::path session = root / kSessionFolder;
   if (!exists_entry(session)) return false;
   if (exists_entry(session / kCommonFolder / kKitNote)) return false;
+  if (exists_entry(session / kKitInstalling)) return false;
   std::error_code ec;
   fs::directory_iterator it(session, ec);
   if (ec) return false;
