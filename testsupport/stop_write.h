@@ -15,8 +15,8 @@ struct StopAt {
   std::string write;   // a write to a file whose path holds this text, half done
   std::string rename;  // or a rename to a name that holds this text, not done
   int after = 0;       // such events let through first
-  // Created when the program stops, which then waits to be killed; without it the program
-  // kills itself at once.
+  // Created when the program stops (SIGSTOP): kill it there, or let it go on with SIGCONT.
+  // Without it the program kills itself at once.
   std::optional<std::filesystem::path> ready;
 };
 

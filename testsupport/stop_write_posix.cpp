@@ -8,8 +8,9 @@
 //                                program stops instead
 //                                (a text ending in "$" must stand at the end of the path)
 //   VELLUMAR_STOP_AFTER=<n>      lets the first n such writes or renames pass (default 0)
-//   VELLUMAR_STOP_READY=<file>   stopping creates this file and waits to be killed; without it
-//                                the program kills itself (SIGKILL) on the spot
+//   VELLUMAR_STOP_READY=<file>   stopping creates this file and stops the program (SIGSTOP): a
+//                                kill then ends it there, a SIGCONT lets it finish the write or
+//                                the rename; without it the program kills itself (SIGKILL)
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -88,13 +89,15 @@ bool write_due(int fd, size_t n) {
   return n >= 2 && needle && *needle && due(path_holds(fd, needle));
 }
 
-[[noreturn]] void stop() {
+// Returns only when the program was stopped and then continued.
+void stop() {
   if (const char* ready = getenv("VELLUMAR_STOP_READY")) {
     using Open = int (*)(const char*, int, ...);
     using Close = int (*)(int);
     const int fd = real<Open>("open")(ready, O_CREAT | O_WRONLY, 0644);
     if (fd >= 0) real<Close>("close")(fd);
-    for (;;) pause();
+    raise(SIGSTOP);
+    return;
   }
   raise(SIGKILL);
   for (;;) pause();
@@ -191,22 +194,31 @@ int fclose(FILE* f) {
 ssize_t write(int fd, const void* buf, size_t n) {
   auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
   if (!write_due(fd, n)) return next(fd, buf, n);
-  next(fd, buf, n / 2);
+  const ssize_t first = next(fd, buf, n / 2);
   stop();
+  if (first < 0) return first;
+  const ssize_t rest = next(fd, static_cast<const char*>(buf) + first, n - static_cast<size_t>(first));
+  return rest < 0 ? first : first + rest;
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) {
   auto next = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
   if (!write_due(fd, n)) return next(fd, buf, n, at);
-  next(fd, buf, n / 2, at);
+  const ssize_t first = next(fd, buf, n / 2, at);
   stop();
+  if (first < 0) return first;
+  const ssize_t rest = next(fd, static_cast<const char*>(buf) + first, n - static_cast<size_t>(first), at + first);
+  return rest < 0 ? first : first + rest;
 }
 
 ssize_t pwrite64(int fd, const void* buf, size_t n, off64_t at) {
   auto next = real<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
   if (!write_due(fd, n)) return next(fd, buf, n, at);
-  next(fd, buf, n / 2, at);
+  const ssize_t first = next(fd, buf, n / 2, at);
   stop();
+  if (first < 0) return first;
+  const ssize_t rest = next(fd, static_cast<const char*>(buf) + first, n - static_cast<size_t>(first), at + first);
+  return rest < 0 ? first : first + rest;
 }
 
 ssize_t writev(int fd, const struct iovec* iov, int count) {
@@ -214,43 +226,62 @@ ssize_t writev(int fd, const struct iovec* iov, int count) {
   size_t total = 0;
   for (int i = 0; i < count; ++i) total += iov[i].iov_len;
   if (!write_due(fd, total)) return next(fd, iov, count);
-  size_t half = total / 2;
+  // Half of the bytes, the stop, then the rest.
   auto plain = real<ssize_t (*)(int, const void*, size_t)>("write");
-  for (int i = 0; i < count && half > 0; ++i) {
-    const size_t take = iov[i].iov_len < half ? iov[i].iov_len : half;
-    plain(fd, iov[i].iov_base, take);
-    half -= take;
+  size_t left = total / 2, done = 0;
+  bool stopped = false;
+  for (int i = 0; i < count; ++i) {
+    size_t at = 0;
+    while (at < iov[i].iov_len) {
+      if (left == 0 && !stopped) {
+        stop();
+        stopped = true;
+        left = total;
+      }
+      const size_t take = iov[i].iov_len - at < left ? iov[i].iov_len - at : left;
+      const ssize_t wrote = plain(fd, static_cast<const char*>(iov[i].iov_base) + at, take);
+      if (wrote <= 0) return done ? static_cast<ssize_t>(done) : wrote;
+      at += static_cast<size_t>(wrote);
+      done += static_cast<size_t>(wrote);
+      left -= static_cast<size_t>(wrote);
+    }
   }
-  stop();
+  return static_cast<ssize_t>(done);
 }
 
 size_t fwrite(const void* buf, size_t size, size_t count, FILE* f) {
   auto next = real<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");
   if (!f || !write_due(fileno(f), size * count)) return next(buf, size, count, f);
-  next(buf, 1, size * count / 2, f);
+  const size_t total = size * count;
+  const size_t first = next(buf, 1, total / 2, f);
   real<int (*)(FILE*)>("fflush")(f);
   stop();
+  const size_t rest = next(static_cast<const char*>(buf) + first, 1, total - first, f);
+  return size ? (first + rest) / size : 0;
 }
 
 ssize_t copy_file_range(int in, off64_t* in_at, int out, off64_t* out_at, size_t n, unsigned flags) {
   auto next = real<ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned)>("copy_file_range");
   if (!write_due(out, n)) return next(in, in_at, out, out_at, n, flags);
-  next(in, in_at, out, out_at, n / 2, flags);
+  const ssize_t first = next(in, in_at, out, out_at, n / 2, flags);
   stop();
+  return first;
 }
 
 ssize_t sendfile(int out, int in, off_t* at, size_t n) {
   auto next = real<ssize_t (*)(int, int, off_t*, size_t)>("sendfile");
   if (!write_due(out, n)) return next(out, in, at, n);
-  next(out, in, at, n / 2);
+  const ssize_t first = next(out, in, at, n / 2);
   stop();
+  return first;
 }
 
 ssize_t sendfile64(int out, int in, off64_t* at, size_t n) {
   auto next = real<ssize_t (*)(int, int, off64_t*, size_t)>("sendfile64");
   if (!write_due(out, n)) return next(out, in, at, n);
-  next(out, in, at, n / 2);
+  const ssize_t first = next(out, in, at, n / 2);
   stop();
+  return first;
 }
 
 static bool rename_due(const char* to) {

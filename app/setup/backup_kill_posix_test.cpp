@@ -1,12 +1,17 @@
 // Backups and restores killed in the middle, as their own processes: every live file stays whole
 // (its old bytes or, once placed, the zip's), and the next run removes what the dead one left.
+#include <signal.h>
+
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/setup/test_context.h"
 #include "core/workspace/profile.h"
+#include "platform/process.h"
 #include "testsupport/run_program.h"
 #include "testsupport/stop_write.h"
 
@@ -85,6 +90,44 @@ TEST_F(BackupKillTest, AKilledRestoreLeavesEveryLiveFileWholeAndTheNextRunClears
     EXPECT_EQ(named_like(".new-"), std::vector<std::string>{});
     EXPECT_EQ(named_like(".lock"), std::vector<std::string>{});
   }
+}
+
+// A restore stopped while it keeps a replaced file aside, and a second restore of the same zip
+// started meanwhile (the program runs twice): the second waits for the first instead of taking
+// the same backup names, and no original is replaced by a restored copy.
+TEST_F(BackupKillTest, ASecondRestoreNeverTakesTheBackupNamesOfOneInProgress) {
+  const fs::path board = data() / "board.json";
+  write(board, "original board");
+  const fs::path zip = make_zip({{"VELLUMAR DB/board.json", "restored board"}});
+  const fs::path ready = root() / "stopped";
+  for (const auto& [name, value] : vellumar::testing::stop_env({.rename = "board.json.bak-", .ready = ready}))
+    set_env(name, value);
+  platform::ProcessSpec spec;
+  spec.program = VELLUMAR_SETUP_COMMAND;
+  spec.args = {"backup_restore", zip.string()};
+  // Both restores take their stamp in the same second, as restores started together do: they
+  // would pick the same backup names.
+  while (std::chrono::system_clock::now().time_since_epoch() % std::chrono::seconds(1) >
+         std::chrono::milliseconds(100))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  auto first = platform::Child::spawn(std::move(spec));
+  for (const auto& [name, value] : vellumar::testing::stop_env({})) set_env(name, std::nullopt);
+  ASSERT_TRUE(first) << first.error();
+  for (int i = 0; i < 3000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(ready));
+
+  auto second = run({"backup_restore", zip.string()});
+  EXPECT_TRUE(second.code == 0 || second.out == "다른 창에서 백업을 가져오는 중입니다. 그 일이 끝난 뒤 다시 해 주세요.")
+      << second.out;
+  ::kill(first->pid(), SIGCONT);
+  auto done = first->wait();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->code, 0) << first->take_stdout();
+  EXPECT_EQ(read_file(board), "restored board");
+  int originals = 0;
+  for (const std::string& name : vellumar::testing::names_in(data()))
+    if (read_file(data() / name) == "original board") ++originals;
+  EXPECT_EQ(originals, 1);
 }
 
 TEST_F(BackupKillTest, AKilledBackupLeavesNoHalfZipOnTheDesktopAfterTheNextOne) {
