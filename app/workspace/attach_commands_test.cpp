@@ -2,6 +2,7 @@
 // agent's output files.
 #include "app/workspace/attach_commands.h"
 
+#include <latch>
 #include <set>
 #include <thread>
 
@@ -97,27 +98,33 @@ TEST(PasteName, UnsafeCharactersGo) {
 // Pastes of one name at once (the window sends each on its own thread): every one is its own
 // file under its own name, none replies success for bytes that another paste overwrote.
 TEST_F(AttachTest, PastesOfOneNameAtOnceEachKeepTheirOwnFile) {
-  constexpr int kPastes = 8;
-  std::vector<Result<Json>> replies(kPastes);
-  {
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kPastes; ++i)
-      threads.emplace_back([&, i] {
-        replies[i] = chat_save_paste(
-            Json{{"name", "same.png"}, {"data", ws::base64_encode(fmt::format("paste {}", i))}}, ctx);
-      });
-    for (auto& t : threads) t.join();
+  constexpr int kPastes = 16;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(paste_dir());
+    std::vector<Result<Json>> replies(kPastes);
+    std::latch start(kPastes);
+    {
+      std::vector<std::thread> threads;
+      for (int i = 0; i < kPastes; ++i)
+        threads.emplace_back([&, i] {
+          const Json args{{"name", "same.png"}, {"data", ws::base64_encode(fmt::format("paste {}", i))}};
+          start.arrive_and_wait();
+          replies[i] = chat_save_paste(args, ctx);
+        });
+      for (auto& t : threads) t.join();
+    }
+    std::set<std::string> names;
+    for (int i = 0; i < kPastes; ++i) {
+      ASSERT_TRUE(replies[i]) << replies[i].error();
+      const fs::path file = replies[i]->get<std::string>();
+      names.insert(file.filename().string());
+      EXPECT_EQ(testing::read_file(file), fmt::format("paste {}", i));
+    }
+    EXPECT_EQ(names.size(), std::size_t{kPastes});
+    const auto listed = testing::names_in(paste_dir());
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), names);
   }
-  std::set<std::string> names;
-  for (int i = 0; i < kPastes; ++i) {
-    ASSERT_TRUE(replies[i]) << replies[i].error();
-    const fs::path file = replies[i]->get<std::string>();
-    names.insert(file.filename().string());
-    EXPECT_EQ(testing::read_file(file), fmt::format("paste {}", i));
-  }
-  EXPECT_EQ(names.size(), std::size_t{kPastes});
-  const auto listed = testing::names_in(paste_dir());
-  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), names);
 }
 
 TEST_F(AttachTest, PasteIsSavedUnderAStampedName) {
