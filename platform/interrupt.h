@@ -19,4 +19,15 @@ class InterruptEndsTree {
   void watch(int pid);
 };
 
+// Holds back, on this thread, the interrupts that `InterruptEndsTree` handles, for as long as it
+// lives: one that comes while a child starts waits until its id is watched, instead of ending
+// this program while the child runs on unwatched. Children start with no signal held.
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
 }  // namespace vellumar::platform

@@ -10,10 +10,14 @@ namespace vellumar::platform {
 namespace {
 
 std::atomic<int> watched{0};
+std::atomic<int> holds{0};
 
 // Children run without a console, so Ctrl-C, Ctrl-Break and the console window closing reach
 // only this program: end the child's tree, then let the default handling end the program.
 BOOL WINAPI on_console_event(DWORD) {
+  // The handler runs on a thread of its own: it waits (briefly) for a child being started to be
+  // watched.
+  for (int i = 0; i < 200 && holds.load() > 0; ++i) Sleep(10);
   if (const int pid = watched.load(); pid > 0) kill_process_tree(pid);
   return FALSE;
 }
@@ -28,5 +32,8 @@ InterruptEndsTree::~InterruptEndsTree() {
 }
 
 void InterruptEndsTree::watch(int pid) { watched.store(pid); }
+
+InterruptsHeld::InterruptsHeld() { holds.fetch_add(1); }
+InterruptsHeld::~InterruptsHeld() { holds.fetch_sub(1); }
 
 }  // namespace vellumar::platform

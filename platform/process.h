@@ -67,6 +67,9 @@ struct ProcessSpec {
   // collected and handed out by `take_stdout` / `take_stderr`.
   LineSink on_stdout_line;
   LineSink on_stderr_line;
+  // With a stdout sink: called on its reader thread, in order with the lines, for each line
+  // skipped past `line_limit`, so that the reader can say something was left out.
+  std::function<void()> on_stdout_skip;
   // Collected bytes past `capture_limit` are dropped; a line longer than `line_limit` is
   // skipped whole, up to its end. Either makes `output_cut` true.
   std::size_t capture_limit = kCaptureLimit;

@@ -53,6 +53,7 @@ void StreamLines::feed(std::string_view data) {
     if (nl == std::string_view::npos) break;
     data.remove_prefix(nl + 1);
     if (!skipping_) deliver(pending_);
+    else if (on_skip_) on_skip_();
     pending_.clear();
     skipping_ = false;
   }
@@ -60,6 +61,7 @@ void StreamLines::feed(std::string_view data) {
 
 void StreamLines::finish() {
   if (sink_ && !skipping_ && !pending_.empty()) deliver(pending_);
+  if (sink_ && skipping_ && on_skip_) on_skip_();
 }
 
 void StreamLines::deliver(std::string_view line) {

@@ -135,8 +135,9 @@ struct Child::State {
     close_fd(wake_w);
   }
 
-  void read_stream(int fd, const LineSink& sink, std::string* collected) {
-    StreamLines lines(sink, collected, out_mu, capture_limit, line_limit, cut);
+  void read_stream(int fd, const LineSink& sink, const std::function<void()>& on_skip,
+                   std::string* collected) {
+    StreamLines lines(sink, collected, out_mu, capture_limit, line_limit, cut, on_skip);
     char buf[65536];
     for (;;) {
       pollfd fds[2] = {{fd, POLLIN, 0}, {wake_r, POLLIN, 0}};
@@ -268,18 +269,21 @@ Result<Child> Child::spawn(ProcessSpec spec) {
   close_fd(out.w);
   close_fd(err.w);
 
-  auto start_reader = [&s](Pipe& p, std::thread& reader, LineSink sink, std::string* into) {
+  auto start_reader = [&s](Pipe& p, std::thread& reader, LineSink sink,
+                           std::function<void()> on_skip, std::string* into) {
     if (p.r < 0) return;
     {
       std::lock_guard lock(s.done_mu);
       s.readers_running++;
     }
-    reader = std::thread([&s, fd = std::exchange(p.r, -1), sink = std::move(sink), into] {
-      s.read_stream(fd, sink, into);
+    reader = std::thread([&s, fd = std::exchange(p.r, -1), sink = std::move(sink),
+                          on_skip = std::move(on_skip), into] {
+      s.read_stream(fd, sink, on_skip, into);
     });
   };
-  start_reader(out, s.out_reader, std::move(spec.on_stdout_line), &s.out);
-  start_reader(err, s.err_reader, std::move(spec.on_stderr_line), &s.err);
+  start_reader(out, s.out_reader, std::move(spec.on_stdout_line), std::move(spec.on_stdout_skip),
+               &s.out);
+  start_reader(err, s.err_reader, std::move(spec.on_stderr_line), {}, &s.err);
   if (in.w >= 0) {
     s.stdin_fd = std::exchange(in.w, -1);
     ::fcntl(s.stdin_fd, F_SETFL, ::fcntl(s.stdin_fd, F_GETFL) | O_NONBLOCK);

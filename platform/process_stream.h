@@ -2,6 +2,7 @@
 // Inside the process layer: what a reader thread does with the bytes of one piped stream,
 // whatever system call read them.
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -15,9 +16,10 @@ namespace vellumar::platform {
 class StreamLines {
  public:
   StreamLines(const LineSink& sink, std::string* collected, std::mutex& collected_mu,
-              std::size_t capture_limit, std::size_t line_limit, std::atomic<bool>& cut)
+              std::size_t capture_limit, std::size_t line_limit, std::atomic<bool>& cut,
+              const std::function<void()>& on_skip)
       : sink_(sink), collected_(collected), collected_mu_(collected_mu),
-        capture_limit_(capture_limit), line_limit_(line_limit), cut_(cut) {}
+        capture_limit_(capture_limit), line_limit_(line_limit), cut_(cut), on_skip_(on_skip) {}
 
   void feed(std::string_view data);
   // The last line, when the stream ended without a line end.
@@ -31,6 +33,7 @@ class StreamLines {
   std::mutex& collected_mu_;
   std::size_t capture_limit_, line_limit_;
   std::atomic<bool>& cut_;
+  const std::function<void()>& on_skip_;
   std::string pending_;
   bool skipping_ = false;  // inside a line past the limit, dropped up to its end
 };

@@ -374,8 +374,9 @@ struct Child::State {
       jobs().erase(it);
   }
 
-  void read_stream(Handle pipe, const LineSink& sink, std::string* collected) {
-    StreamLines lines(sink, collected, out_mu, capture_limit, line_limit, cut);
+  void read_stream(Handle pipe, const LineSink& sink, const std::function<void()>& on_skip,
+                   std::string* collected) {
+    StreamLines lines(sink, collected, out_mu, capture_limit, line_limit, cut, on_skip);
     std::string buf(65536, '\0');
     for (;;) {
       auto n = pipe_io(pipe.h, wake.h, true, buf.data(), static_cast<DWORD>(buf.size()));
@@ -503,18 +504,21 @@ Result<Child> Child::spawn(ProcessSpec spec) {
   child_out.reset();
   child_err.reset();
 
-  auto start_reader = [&s](PipePair& p, std::thread& reader, LineSink sink, std::string* into) {
+  auto start_reader = [&s](PipePair& p, std::thread& reader, LineSink sink,
+                           std::function<void()> on_skip, std::string* into) {
     if (!p.near_end) return;
     {
       std::lock_guard lock(s.done_mu);
       s.readers_running++;
     }
-    reader = std::thread([&s, pipe = std::move(p.near_end), sink = std::move(sink), into]() mutable {
-      s.read_stream(std::move(pipe), sink, into);
+    reader = std::thread([&s, pipe = std::move(p.near_end), sink = std::move(sink),
+                          on_skip = std::move(on_skip), into]() mutable {
+      s.read_stream(std::move(pipe), sink, on_skip, into);
     });
   };
-  start_reader(out, s.out_reader, std::move(spec.on_stdout_line), &s.out);
-  start_reader(err, s.err_reader, std::move(spec.on_stderr_line), &s.err);
+  start_reader(out, s.out_reader, std::move(spec.on_stdout_line), std::move(spec.on_stdout_skip),
+               &s.out);
+  start_reader(err, s.err_reader, std::move(spec.on_stderr_line), {}, &s.err);
   if (in.near_end) {
     s.stdin_pipe = std::move(in.near_end);
     if (!spec.stdin_bytes.empty() || !spec.keep_stdin_open) {

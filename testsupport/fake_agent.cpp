@@ -20,6 +20,7 @@
 //                   (eput: on standard error)
 //   cat FILE        prints the bytes of FILE, nothing when it is missing (ecat: on standard error)
 //   flood N         prints N bytes "y" (eflood: on standard error)
+//   repeat N TEXT   prints TEXT and a line end N times
 //   args FILE       writes every argument to FILE, each followed by a NUL byte
 //   argline FILE    adds the arguments, joined by spaces, and a line end to FILE
 //   env FILE        writes the environment to FILE, NAME=VALUE and a line end each
@@ -202,6 +203,13 @@ std::optional<int> step(Player& p, const fs::path& script, const std::string& wo
   else if (word == "ecat") cat(std::cerr, rest);
   else if (word == "flood") flood(std::cout, std::strtoull(rest.c_str(), nullptr, 10));
   else if (word == "eflood") flood(std::cerr, std::strtoull(rest.c_str(), nullptr, 10));
+  else if (word == "repeat") {
+    auto [count, text] = split_first(rest);
+    const std::string line = text + "\n";
+    for (auto n = std::strtoull(count.c_str(), nullptr, 10); n > 0 && std::cout; --n)
+      std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+    std::cout.flush();
+  }
   else if (word == "args") {
     std::ofstream f(fs::path(rest), std::ios::binary);
     for (const auto& a : p.args) f << a << '\0';

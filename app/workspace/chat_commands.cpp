@@ -251,7 +251,12 @@ Result<Json> chat_send(const Json& args, CommandContext& ctx) {
           // The agent has ended by its "done": a stop from now on must not reach a process
           // that may have taken over its id.
           if (std::holds_alternative<chat::ev::Done>(event)) running_turns::set_pid(conv_id, 0);
+          auto* session = std::get_if<chat::ev::Session>(&event);
+          const bool new_session = session && session->id != conv.session;
           forward_chat_event(conv_id, conv.session, answer, ctx, std::move(event));
+          // Kept at once: a window killed before the answer is saved still leaves the agent's
+          // session for the next turn to resume.
+          if (new_session) (void)chat::save_conversation(dirs, conv);
         });
     conv.msgs.push_back(std::move(answer));
     conv.updated = chat::local_now_minutes();

@@ -2,6 +2,10 @@
 // conversation, the one-turn rule and the stop.
 #include "app/workspace/chat_commands.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -9,7 +13,10 @@
 
 #include "app/workspace/chat_commands_test_support.h"
 #include "core/chat/chat_prompt.h"
+#include "core/chat/turn_output.h"
 #include "core/workspace/refs.h"
+#include "platform/process.h"
+#include "testsupport/memory_bound.h"
 
 namespace vellumar::app {
 namespace {
@@ -129,26 +136,107 @@ TEST_F(ChatSendTest, ADamagedConversationIsKeptAsideBeforeANewOneStarts) {
   const std::string good = chat::conversation_json(old);
   std::string wrong_type = good;
   wrong_type.replace(wrong_type.find("\"지난 대화\""), std::string("\"지난 대화\"").size(), "5");
+  // A file whose content names another conversation would have its answer saved over that one.
+  chat::Conv other = old;
+  other.id = "conv-test-0002";
+  other.title = "다른 대화";
+  const std::string other_text = chat::conversation_json(other);
+  std::string names_other = good;
+  names_other.replace(names_other.find(kConv), std::string(kConv).size(), other.id);
   const std::pair<const char*, std::string> cases[] = {
       {"byte-order mark", "\xEF\xBB\xBF" + good},
       {"a value of the wrong type", wrong_type},
       {"cut text", good.substr(0, good.size() / 2)},
+      {"the id of another conversation", names_other},
   };
   const fs::path file = *chat::conversation_path(*ws::known_dirs(), kConv);
+  const fs::path other_file = *chat::conversation_path(*ws::known_dirs(), other.id);
   for (const auto& [what, bytes] : cases) {
     SCOPED_TRACE(what);
     fs::remove_all(file.parent_path());
     testing::write_file(file, bytes);
+    testing::write_file(other_file, other_text);
     auto reply = chat_send(send_args(), ctx);
     ASSERT_TRUE(reply.has_value()) << reply.error();
     ASSERT_TRUE(saved());
     EXPECT_EQ(saved()->msgs.size(), 2u);
+    EXPECT_EQ(testing::read_file(other_file), other_text);
     std::vector<std::string> kept;
     for (const auto& entry : fs::directory_iterator(file.parent_path()))
       if (entry.path().filename().string().starts_with(std::string(kConv) + ".json.bad-"))
         kept.push_back(testing::read_file(entry.path()));
     EXPECT_EQ(kept, std::vector<std::string>{bytes});
   }
+}
+
+// Stands in for the window: killed (SIGKILL, no clean-up) at the first answer text, that is
+// after the agent's session line was read.
+class KilledAtTextContext : public RecordingContext {
+ public:
+  void emit(std::string_view event, const Json& payload) override {
+    if (payload["ev"]["t"] == "text") ::kill(::getpid(), SIGKILL);
+    RecordingContext::emit(event, payload);
+  }
+};
+
+TEST_F(ChatSendTest, AWindowKilledMidTurnLeavesTheSessionOnDisk) {
+  agent("claude_session_then_waits.sh");
+  ::fflush(nullptr);
+  const pid_t window = ::fork();
+  ASSERT_GE(window, 0);
+  if (window == 0) {
+    KilledAtTextContext killed;
+    (void)chat_send(send_args("이어서 해 주세요"), killed);
+    ::_exit(3);  // the turn ended before the kill: the test fails below
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(window, &status, 0), window);
+  const int agent_pid = std::atoi(testing::read_file(work / "agent.pid").c_str());
+  if (agent_pid > 0) platform::kill_process_tree(agent_pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  auto conv = saved();
+  ASSERT_TRUE(conv);
+  EXPECT_EQ(conv->session, "kept-session-1");
+  ASSERT_EQ(conv->msgs.size(), 1u);
+  EXPECT_EQ(conv->msgs[0].text, "이어서 해 주세요");
+}
+
+// Counts what a window would show without keeping the events.
+class TallyContext : public RecordingContext {
+ public:
+  void emit(std::string_view, const Json& payload) override {
+    const Json& ev = payload["ev"];
+    if (ev["t"] == "text") {
+      text_bytes += ev["d"].get_ref<const std::string&>().size();
+      last_text = ev["d"].get<std::string>();
+    }
+    if (ev["t"] == "done") done = ev;
+  }
+  std::size_t text_bytes = 0;
+  std::string last_text;
+  Json done;
+};
+
+// A runaway agent streams far more than one answer keeps: the window's events and the file stop
+// at the bound and say so, and the turn stays within a memory bound the whole answer exceeds.
+TEST_F(ChatSendTest, ARunawayAnswerIsCutAtTheBoundWithinAMemoryBound) {
+  agent("claude_runaway.sh");
+  TallyContext tally;
+  Result<Json> reply;
+  {
+    testing::MemoryBound bound(192 << 20);
+    reply = chat_send(send_args(), tally);
+  }
+  ASSERT_TRUE(reply.has_value()) << reply.error();
+  EXPECT_EQ(tally.done["ok"], true);
+  EXPECT_TRUE(tally.last_text.ends_with(chat::kAnswerCutNote));
+  EXPECT_LE(tally.text_bytes, chat::kAnswerLimit + chat::kAnswerCutNote.size());
+  const fs::path file = *chat::conversation_path(*ws::known_dirs(), kConv);
+  EXPECT_LT(fs::file_size(file), chat::kAnswerLimit + (64 << 10));
+  auto conv = saved();
+  ASSERT_TRUE(conv);
+  EXPECT_TRUE(conv->msgs.back().text.ends_with(chat::kAnswerCutNote));
+  EXPECT_EQ(conv->session, "runaway-session-1");
 }
 
 TEST_F(ChatSendTest, OneTurnPerConversation) {

@@ -2,6 +2,8 @@
 // agent's own window.
 #include "app/workspace/conversation_commands.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <thread>
 
@@ -10,6 +12,7 @@
 #include "app/workspace/chat_commands.h"
 #include "app/workspace/chat_commands_test_support.h"
 #include "testsupport/fake_terminal.h"
+#include "testsupport/memory_bound.h"
 
 namespace vellumar::app {
 namespace {
@@ -53,6 +56,31 @@ TEST_F(ConversationTest, ListIsNewestFirstAndSkipsDamagedFiles) {
             R"([{"id":"conv-bbbb-0002","ai":"codex","title":"제목 conv-bbbb-0002","updated":"2026-12-03 09:00"},)"
             R"({"id":"conv-aaaa-0001","ai":"claude","title":"제목 conv-aaaa-0001","updated":"2026-12-01 09:00"}])");
   EXPECT_TRUE(fs::exists(damaged));
+}
+
+// Listing reads each file's head, never its messages: long conversations cost neither memory
+// nor time, and a pipe named like a conversation does not hold the list up.
+TEST_F(ConversationTest, ListReadsNoWholeFilesWithinAMemoryBound) {
+  constexpr std::size_t kBody = 24 << 20;
+  fs::path folder = chat::conversations_dir(*ws::known_dirs());
+  for (int i = 1; i <= 4; ++i) {
+    chat::Conv c = chat::new_conversation(ws::AgentKind::Claude);
+    c.id = "conv-long-000" + std::to_string(i);
+    c.title = "긴 대화 " + std::to_string(i);
+    c.updated = "2026-12-0" + std::to_string(i) + " 09:00";
+    c.msgs.push_back({"ai", std::string(kBody, 'a'), {}, {}, std::nullopt, c.updated});
+    testing::write_file(folder / (c.id + ".json"), chat::conversation_json(c));
+  }
+  ASSERT_EQ(::mkfifo((folder / "conv-pipe-0001.json").c_str(), 0600), 0);
+  Result<Json> list;
+  {
+    testing::MemoryBound bound(16 << 20);
+    list = chat_list(Json::object(), ctx);
+  }
+  ASSERT_TRUE(list.has_value()) << list.error();
+  ASSERT_EQ(list->size(), 4u);
+  EXPECT_EQ((*list)[0].dump(),
+            R"({"id":"conv-long-0004","ai":"claude","title":"긴 대화 4","updated":"2026-12-04 09:00"})");
 }
 
 TEST_F(ConversationTest, LoadGivesEveryKeyOrNull) {

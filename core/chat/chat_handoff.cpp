@@ -17,7 +17,6 @@ using Clock = std::chrono::steady_clock;
 struct HandoffErr {
   std::mutex mu;
   std::string bytes;
-  bool ended = false;
 };
 
 void send_failure(const ChatSink& sink, std::string_view error) {
@@ -50,13 +49,8 @@ void run_handoff_turn(const ChatTurn& turn, const ChatSink& sink) {
   auto err = std::make_shared<HandoffErr>();
   spec.on_stderr_line = [err](std::string_view line) {
     std::lock_guard lock(err->mu);
-    if (err->ended) return;
-    if (!workspace::is_valid_utf8(line)) {
-      err->ended = true;
-      return;
-    }
     if (err->bytes.size() < 4000) {
-      err->bytes.append(line);
+      err->bytes.append(workspace::utf8_lossy(line));
       err->bytes.push_back('\n');
     }
   };

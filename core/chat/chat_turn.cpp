@@ -1,23 +1,17 @@
 #include "core/chat/chat_turn.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
-#include "core/chat/agy_stream.h"
 #include "core/chat/chat_args.h"
 #include "core/chat/chat_handoff.h"
 #include "core/chat/chat_prompt.h"
-#include "core/chat/claude_stream.h"
-#include "core/chat/codex_stream.h"
 #include "core/chat/mask_secrets.h"
+#include "core/chat/turn_output.h"
 #include "core/workspace/text_utf8.h"
-#include "core/workspace/json_bounds.h"
+#include "platform/interrupt.h"
 
 namespace vellumar::chat {
 namespace {
@@ -34,39 +28,6 @@ struct TurnFlags {
   std::atomic<bool> answered{false};
   std::atomic<bool> finished{false};
   std::atomic<bool> timed_out{false};
-};
-
-// Hands the agent's output lines from the pipe reader to the turn's own thread, which alone
-// parses them and calls the sink. A reader that runs ahead of the turn by more than
-// `kQueuedBytes` waits, so that a flooding agent is slowed down instead of filling memory.
-class LineQueue {
- public:
-  void push(std::string_view line) {
-    {
-      std::unique_lock lock(mu_);
-      room_.wait(lock, [&] { return bytes_ < kQueuedBytes; });
-      bytes_ += line.size();
-      lines_.emplace_back(line);
-    }
-    ready_.notify_one();
-  }
-  std::optional<std::string> pop_for(std::chrono::milliseconds wait) {
-    std::unique_lock lock(mu_);
-    if (!ready_.wait_for(lock, wait, [&] { return !lines_.empty(); })) return std::nullopt;
-    std::string line = std::move(lines_.front());
-    lines_.pop_front();
-    bytes_ -= line.size();
-    lock.unlock();
-    room_.notify_one();
-    return line;
-  }
-
- private:
-  static constexpr std::size_t kQueuedBytes = 16 << 20;
-  std::mutex mu_;
-  std::condition_variable ready_, room_;
-  std::deque<std::string> lines_;
-  std::size_t bytes_ = 0;
 };
 
 struct LockedTail {
@@ -88,54 +49,6 @@ void turn_watchdog(std::shared_ptr<TurnFlags> flags, std::uint64_t limit, int pi
     platform::kill_process_tree(pid);
   }
 }
-
-// An Antigravity program that reaches this is the command-line one.
-std::vector<ChatEvent> read_line(AgentKind kind, const nlohmann::json& value) {
-  if (kind == AgentKind::Claude) return parse_claude_stream(value);
-  if (kind == AgentKind::Codex) return parse_codex_stream(value);
-  return parse_agy_stream(value);
-}
-
-class StdoutReader {
- public:
-  StdoutReader(const ChatTurn& turn, TurnFlags& flags, const ChatSink& sink)
-      : turn_(turn), flags_(flags), sink_(sink) {}
-
-  void take(const std::string& raw) {
-    if (ended_) return;
-    // A broken line ends the reading; what follows is drained unread.
-    if (!workspace::is_valid_utf8(raw)) {
-      ended_ = true;
-      return;
-    }
-    std::string_view line = workspace::trim_unicode(raw);
-    if (line.empty()) return;
-    flags_.answered.exchange(true);
-    auto value = workspace::parse_json_bounded(line);
-    if (value.is_discarded()) {
-      sink_(ev::Text{mask_secrets(line) + "\n"});
-      return;
-    }
-    for (ChatEvent& e : read_line(turn_.program.kind, value)) {
-      if (auto* done = std::get_if<ev::Done>(&e)) {
-        if (pending_) continue;
-        if (done->error) done->error = needs_login(turn_.program.kind, *done->error);
-        pending_ = std::move(*done);
-        continue;
-      }
-      sink_(std::move(e));
-    }
-  }
-
-  std::optional<ev::Done>& pending() { return pending_; }
-
- private:
-  const ChatTurn& turn_;
-  TurnFlags& flags_;
-  const ChatSink& sink_;
-  bool ended_ = false;
-  std::optional<ev::Done> pending_;
-};
 
 void run_cli_turn(const ChatTurn& turn, const SpawnHook& on_spawn, const ChatSink& sink) {
   const AgentKind kind = turn.program.kind;
@@ -162,24 +75,36 @@ void run_cli_turn(const ChatTurn& turn, const SpawnHook& on_spawn, const ChatSin
   auto queue = std::make_shared<LineQueue>();
   auto tail = std::make_shared<LockedTail>();
   spec.on_stdout_line = [queue](std::string_view line) { queue->push(line); };
+  spec.on_stdout_skip = [queue] { queue->push_left_out(); };
   spec.on_stderr_line = [tail](std::string_view line) {
     std::lock_guard lock(tail->mu);
     tail->tail.append(line);
   };
   workspace::strip_claude_env(spec);
 
-  auto started = platform::Child::spawn(std::move(spec));
-  if (!started) {
-    sink(done_error(turn.program.label + " 를 띄우지 못했습니다: " + started.error()));
-    return;
+  std::optional<platform::Child> started_child;
+  {
+    // An interrupt that comes while the agent starts is handled once the hook has recorded it.
+    platform::InterruptsHeld held;
+    auto started = platform::Child::spawn(std::move(spec));
+    if (!started) {
+      sink(done_error(turn.program.label + " 를 띄우지 못했습니다: " + started.error()));
+      return;
+    }
+    started_child.emplace(std::move(*started));
+    if (on_spawn) on_spawn(static_cast<std::uint32_t>(started_child->pid()));
   }
-  platform::Child child = std::move(*started);
-  if (on_spawn) on_spawn(static_cast<std::uint32_t>(child.pid()));
+  platform::Child& child = *started_child;
+  // Runs before the child's own end, which waits for its pipe readers.
+  struct CloseQueue {
+    LineQueue& queue;
+    ~CloseQueue() { queue.close(); }
+  } close_queue{*queue};
 
   auto flags = std::make_shared<TurnFlags>();
   std::thread(turn_watchdog, flags, turn.no_answer_limit, child.pid()).detach();
 
-  StdoutReader reader(turn, *flags, sink);
+  AnswerReader reader(turn.program, flags->answered, sink);
   std::optional<platform::ExitStatus> status;
   std::optional<Clock::time_point> read_until;
   auto next_check = Clock::now();
@@ -209,13 +134,13 @@ void run_cli_turn(const ChatTurn& turn, const SpawnHook& on_spawn, const ChatSin
   }
 
   if (auto& pending = reader.pending()) {
-    sink(std::move(*pending));
+    sink(reader.checked(std::move(*pending), err_text));
   } else if (flags->timed_out) {
     sink(done_error(turn.program.label + " 가 " + std::to_string(turn.no_answer_limit) +
                     "초 동안 답하지 않아 멈췄습니다. 로그인이나 「이 폴더를 믿을까요?」 같은 확인을 "
                     "기다리고 있을 수 있습니다. [AI 앱에서 이어 하기] 를 눌러 그 창에서 확인하세요."));
   } else if (status->success()) {
-    sink(done_ok());
+    sink(reader.checked(ev::Done{}, err_text));
   } else {
     auto reason = last_line(err_text);
     sink(done_error(needs_login(kind, reason ? mask_secrets(*reason)

@@ -49,14 +49,13 @@ std::vector<ChatEvent> policy_denials(std::string_view stderr_text);
 // The agent's standard error, kept to about the last 4000 to 8000 bytes.
 class StderrTail {
  public:
-  // Appends one line and "\n"; false (and nothing kept) once a line is not valid UTF-8, after
-  // which the collection has ended.
-  bool append(std::string_view line);
+  // Appends one line and "\n"; bytes that are not UTF-8 are kept as U+FFFD, so that a stray
+  // line in another encoding does not hide the reason that follows it.
+  void append(std::string_view line);
   const std::string& bytes() const { return bytes_; }
 
  private:
   std::string bytes_;
-  bool ended_ = false;
 };
 
 // The last line of the trimmed text; none when the text is blank.

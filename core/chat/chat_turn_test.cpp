@@ -11,6 +11,8 @@
 #include "core/chat/chat_prompt.h"
 #include "core/chat/chat_test_print.h"
 #include "core/chat/fake_agent_support.h"
+#include "core/chat/turn_output.h"
+#include "core/workspace/utf8.h"
 #include "testsupport/fake_program.h"
 #include "testsupport/process_state.h"
 #include "testsupport/temp_home.h"
@@ -195,6 +197,7 @@ TEST_F(ChatTurnTest, AgyTurnTakesThePromptAsAnArgumentAndReadsItsStream) {
 
 TEST_F(ChatTurnTest, AgyRefusesMoreThan8000CharactersBeforeStarting) {
   auto agy = program(AgentKind::Antigravity, "fake_agent.play", "agy");
+  set_env("FAKE_STREAM", (kData / "plain_answer.txt").string());
   std::string at_limit;
   for (int i = 0; i < 8000; ++i) at_limit += "가";
 
@@ -210,10 +213,12 @@ TEST_F(ChatTurnTest, AgyRefusesMoreThan8000CharactersBeforeStarting) {
 
 TEST_F(ChatTurnTest, EndsByExitCodeWhenNoEndRecordCame) {
   auto claude = program(AgentKind::Claude, "fake_agent.play", "claude");
+  set_env("FAKE_STREAM", (kData / "plain_answer.txt").string());
   {
     TurnRun r = run(turn_for(claude));
-    EXPECT_EQ(r.events, std::vector<ChatEvent>{done_ok()});
+    EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Text{"다 했습니다\n"}, done_ok()}));
   }
+  set_env("FAKE_STREAM", std::nullopt);
   set_env("FAKE_STDERR", (kData / "stderr_login.txt").string());
   set_env("FAKE_EXIT", "1");
   {
@@ -230,9 +235,120 @@ TEST_F(ChatTurnTest, EndsByExitCodeWhenNoEndRecordCame) {
   }
 }
 
-TEST_F(ChatTurnTest, PlainLinesAreShownAndBrokenBytesEndTheReading) {
+// A line in the system code page reads with U+FFFD, one past the line limit is named in the
+// answer, and the failed end that follows them still counts.
+TEST_F(ChatTurnTest, BrokenBytesAndAnOverlongLineAreReadOn) {
   TurnRun r = run(turn_for(program(AgentKind::Claude, "broken_agent.play", "claude")));
-  EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Text{"hello\n"}, done_ok()}));
+  EXPECT_EQ(r.events, (std::vector<ChatEvent>{
+                          ev::Text{"hello\n"},
+                          ev::Text{"bad \uFFFD\uFFFD line\n"},
+                          ev::Text{"\uFFFD\uFFFD "},
+                          ev::Text{std::string(kLineLeftOutNote)},
+                          ev::Text{"뒤에 온 글"},
+                          done_error("Claude Code 가 일하는 도중 오류가 나 멈췄습니다. 한 번 더 보내 보세요. "
+                                     "(error_during_execution)"),
+                      }));
+}
+
+// An empty answer marked done would tell the teacher the work was done; a bare error code tells
+// nothing. Each agent's own end record and a bare exit are checked alike.
+TEST_F(ChatTurnTest, NoAnswerIsNoSuccessAndBareCodesBecomeSentences) {
+  const std::string none = " 가 아무 답도 하지 않고 끝났습니다. 한 번 더 보내 보세요.";
+  const std::string claude_text =
+      R"(out {"type":"stream_event","event":{"type":"content_block_delta","delta":{"type":"text_delta","text":"네"}}})";
+  struct Case {
+    const char* what;
+    AgentKind kind;
+    std::string script;
+    ev::Done want;
+  } cases[] = {
+      {"exit 0 without output", AgentKind::Claude, "exit 0", {false, "Claude Code" + none}},
+      {"only blank lines and bare values", AgentKind::Claude, "out   \nout 42\nout \"x\"",
+       {false, "Claude Code" + none}},
+      {"a successful end without any answer", AgentKind::Claude,
+       R"(out {"type":"result","subtype":"success","is_error":false})", {false, "Claude Code" + none}},
+      {"standard error tells why", AgentKind::Codex, "err warning: no model\nexit 0",
+       {false, "Codex (GPT)" + none + " (warning: no model)"}},
+      {"a blank answer", AgentKind::Claude,
+       R"(out {"type":"stream_event","event":{"type":"content_block_delta","delta":{"type":"text_delta","text":" \n "}}})",
+       {false, "Claude Code" + none}},
+      {"a tool used and nothing said", AgentKind::Claude,
+       R"(out {"type":"assistant","message":{"content":[{"type":"tool_use","id":"t","name":"Write","input":{"file_path":"a.md"}}]}})",
+       {true, std::nullopt}},
+      {"an answer", AgentKind::Claude, claude_text + "\n" + R"(out {"type":"result","is_error":false})",
+       {true, std::nullopt}},
+      {"out of turns", AgentKind::Claude, R"(out {"type":"result","subtype":"error_max_turns","is_error":true})",
+       {false, "Claude Code 가 한 번에 할 수 있는 만큼 일하고 멈췄습니다. 이어 하려면 한 번 더 보내세요. (error_max_turns)"}},
+      {"an unknown code", AgentKind::Claude, R"(out {"type":"result","subtype":"error_new_kind","is_error":true})",
+       {false, "Claude Code 가 오류로 멈췄습니다. (error_new_kind)"}},
+      {"a sentence stays", AgentKind::Claude,
+       R"(out {"type":"result","subtype":"error_during_execution","is_error":true,"result":"Credit balance is too low"})",
+       {false, "Credit balance is too low"}},
+      {"a code that means a lost sign-in", AgentKind::Claude,
+       R"(out {"type":"result","subtype":"authentication_failed","is_error":true})",
+       {false, "Claude Code 로그인이 풀렸습니다. 아래 [다시 로그인] 을 눌러 브라우저에서 로그인한 뒤 다시 보내세요. "
+               "(authentication_failed)"}},
+      {"no reason at all", AgentKind::Codex, R"(out {"type":"turn.failed","error":{"message":""}})",
+       {false, "Codex (GPT) 가 까닭을 알리지 않고 멈췄습니다."}},
+      {"a status word", AgentKind::Antigravity, R"(out {"event":"result","result":{"status":"CANCELLED"}})",
+       {false, "Antigravity (제미나이) 가 오류로 멈췄습니다. (CANCELLED)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const char* name = c.kind == AgentKind::Claude ? "claude" : c.kind == AgentKind::Codex ? "codex" : "agy";
+    fs::path to = vellumar::testing::place_fake_program(
+        root() / "bin" / vellumar::testing::program_file_name(name), c.script + "\n");
+    TurnRun r = run(turn_for({to, std::string(workspace::agent_label(c.kind)), true, c.kind}));
+    expect_one_done_last(r);
+    EXPECT_EQ(last_done(r), c.want);
+  }
+}
+
+// Past the bound the answer stops where it is cut, says so, and its tool lines stop too; the
+// turn itself reads on to the agent's own end.
+TEST_F(ChatTurnTest, OneAnswerKeepsAtMostTheBound) {
+  std::string piece;
+  while (piece.size() < 4000) piece += "답";
+  const std::size_t lines = kAnswerLimit / piece.size() + 2;
+  std::string script =
+      "repeat " + std::to_string(lines) +
+      R"( {"type":"stream_event","event":{"type":"content_block_delta","delta":{"type":"text_delta","text":")" +
+      piece + "\"}}}\n" +
+      R"(out {"type":"assistant","message":{"content":[{"type":"tool_use","id":"t","name":"Write","input":{"file_path":"a.md"}}]}})" +
+      "\n" + R"(out {"type":"result","is_error":false,"usage":{"input_tokens":1,"output_tokens":2}})" + "\n";
+  fs::path to = vellumar::testing::place_fake_program(
+      root() / "bin" / vellumar::testing::program_file_name("claude"), script);
+  TurnRun r = run(turn_for({to, "Claude Code", true, AgentKind::Claude}));
+  std::string text;
+  std::size_t after_cut = 0;
+  for (const auto& e : r.events) {
+    if (!text.empty() && text.ends_with(kAnswerCutNote)) ++after_cut;
+    if (auto* t = std::get_if<ev::Text>(&e)) text += t->d;
+    EXPECT_FALSE(std::holds_alternative<ev::Tool>(e));
+  }
+  ASSERT_TRUE(text.ends_with(kAnswerCutNote));
+  EXPECT_EQ(text.size() - kAnswerCutNote.size(), kAnswerLimit - kAnswerLimit % 3);
+  EXPECT_TRUE(workspace::is_valid_utf8(text));
+  EXPECT_EQ(after_cut, 2u);  // the usage and the end
+  EXPECT_EQ(last_done(r), (ev::Done{true, std::nullopt}));
+}
+
+// A sink that throws (out of memory in the caller) ends the turn; the pipe reader, with more
+// output queued than the queue holds, does not keep it waiting.
+TEST_F(ChatTurnTest, ASinkThatThrowsEndsTheTurnWhileTheAgentFloods) {
+  std::string script =
+      "repeat 6000 " + std::string(R"({"type":"stream_event","event":{"type":"content_block_delta","delta":{"type":"text_delta","text":")") +
+      std::string(4000, 'x') + "\"}}}\n";
+  fs::path to = vellumar::testing::place_fake_program(
+      root() / "bin" / vellumar::testing::program_file_name("claude"), script);
+  std::size_t seen = 0;
+  auto sink = [&](ChatEvent) {
+    if (++seen == 1) std::this_thread::sleep_for(500ms);  // the reader fills the queue meanwhile
+    throw std::runtime_error("sink failed");
+  };
+  EXPECT_THROW(run_chat_turn(turn_for({to, "Claude Code", true, AgentKind::Claude}), {}, sink),
+               std::runtime_error);
+  EXPECT_EQ(seen, 1u);
 }
 
 TEST_F(ChatTurnTest, PlainLinesAreMasked) {
@@ -271,7 +387,7 @@ TEST_F(ChatTurnTest, AnAgentThatAnsweredIsNotStoppedWhileItThinks) {
   auto turn = turn_for(program(AgentKind::Claude, "slow_agent.play", "claude"));
   turn.no_answer_limit = 2;
   TurnRun r = run(turn);
-  EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Session{"slow-session-1"}, done_ok()}));
+  EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Session{"slow-session-1"}, ev::Text{"다 생각했습니다"}, done_ok()}));
   EXPECT_GE(r.took, 4s);
 }
 
@@ -279,7 +395,7 @@ TEST_F(ChatTurnTest, EndsWhenTheAgentHasEndedThoughAHelperHoldsItsOutput) {
   // The helper it leaves behind keeps the output pipe open for a minute.
   auto turn = turn_for(program(AgentKind::Claude, "background_agent.play", "claude"));
   TurnRun r = run(turn);
-  EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Session{"bg-session-1"}, done_ok()}));
+  EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Session{"bg-session-1"}, ev::Text{"맡겼습니다"}, done_ok()}));
   EXPECT_LT(r.took, 5s);
   const int helper = std::atoi(read_file(work / "helper.pid").c_str());
   ASSERT_GT(helper, 0);

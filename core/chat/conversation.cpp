@@ -1,6 +1,8 @@
 #include "core/chat/conversation.h"
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <set>
 #include <system_error>
 
@@ -15,6 +17,7 @@
 #include "core/workspace/json_bounds.h"
 #include "core/workspace/file_replace.h"
 #include "core/workspace/text_utf8.h"
+#include "platform/file_open.h"
 #include "platform/local_time.h"
 #include "platform/this_process.h"
 
@@ -78,6 +81,111 @@ std::optional<json> parse_without_duplicates(std::string_view text) {
   json doc = json::parse(text, check, false);
   if (doc.is_discarded() || duplicate) return std::nullopt;
   return doc;
+}
+
+// How much of a file the list reads: the members before "msgs" are a few hundred bytes in every
+// file this program writes, however long the conversation.
+constexpr std::size_t kHeadBytes = 64 << 10;
+
+bool read_prefix(const fs::path& file, std::size_t limit, std::string& bytes) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(platform::open_file(file, "rb"), &std::fclose);
+  if (!f) return false;
+  bytes.resize(limit);
+  bytes.resize(std::fread(bytes.data(), 1, limit, f.get()));
+  return !std::ferror(f.get());
+}
+
+// Reads the top-level members of a conversation up to "msgs" (or the end of the object) and stops
+// there, so that listing never reads the messages. A member given twice, a value of the wrong type
+// or a text that breaks off before the members are complete leaves the head unreadable.
+class HeadReader : public nlohmann::json_sax<json> {
+ public:
+  std::optional<ConvListItem> item() const {
+    if (!complete_ || broken_ || !id_ || !ai_ || !title_ || !created_ || !updated_) return std::nullopt;
+    auto kind = workspace::agent_from_name(*ai_);
+    if (!kind) return std::nullopt;
+    return ConvListItem{*id_, *kind, *title_, *updated_};
+  }
+
+  bool null() override { return scalar(nullptr); }
+  bool boolean(bool) override { return scalar(nullptr, true); }
+  bool number_integer(number_integer_t) override { return scalar(nullptr, true); }
+  bool number_unsigned(number_unsigned_t) override { return scalar(nullptr, true); }
+  bool number_float(number_float_t, const string_t&) override { return scalar(nullptr, true); }
+  bool string(string_t& val) override { return scalar(&val); }
+  bool binary(binary_t&) override { return scalar(nullptr, true); }
+  bool start_object(std::size_t) override { return open(); }
+  bool start_array(std::size_t) override { return depth_ == 0 ? fail() : open(); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& val) override {
+    if (depth_ != 1) return true;
+    if (!seen_.insert(val).second) return fail();
+    key_ = val;
+    if (key_ == "msgs" && id_ && ai_ && title_ && created_ && updated_) {
+      complete_ = true;
+      return false;
+    }
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return fail();
+  }
+
+ private:
+  bool fail() {
+    broken_ = true;
+    return false;
+  }
+  bool open() {
+    if (depth_ == 1 && key_ != "msgs" && head_member()) return fail();
+    ++depth_;
+    return true;
+  }
+  bool close() {
+    if (--depth_ == 0) {
+      complete_ = true;
+      return false;
+    }
+    return true;
+  }
+  bool head_member() const {
+    return key_ == "id" || key_ == "ai" || key_ == "title" || key_ == "created" ||
+           key_ == "updated" || key_ == "session";
+  }
+  // A value at the top level is no conversation; one of the head's members must be text (the
+  // session may be null).
+  bool scalar(const std::string* text, bool other = false) {
+    if (depth_ == 0) return fail();
+    if (depth_ != 1 || !head_member()) return true;
+    if (!text) return key_ == "session" && !other ? true : fail();
+    if (key_ == "id") id_ = *text;
+    else if (key_ == "ai") ai_ = *text;
+    else if (key_ == "title") title_ = *text;
+    else if (key_ == "created") created_ = *text;
+    else if (key_ == "updated") updated_ = *text;
+    return true;
+  }
+
+  int depth_ = 0;
+  std::set<std::string> seen_;
+  std::string key_;
+  std::optional<std::string> id_, ai_, title_, created_, updated_;
+  bool complete_ = false, broken_ = false;
+};
+
+// The list entry of a conversation file, from its head alone; none when the head does not read
+// or names another conversation than the file's own name.
+std::optional<ConvListItem> read_list_item(const fs::path& file) {
+  std::string head;
+  if (!read_prefix(file, kHeadBytes, head)) return std::nullopt;
+  if (head.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  HeadReader reader;
+  (void)json::sax_parse(head.begin(), head.end(), &reader, json::input_format_t::json, false);
+  auto item = reader.item();
+  if (!item || !is_safe_id(item->id) || file.filename() != fs::path(item->id + ".json"))
+    return std::nullopt;
+  return item;
 }
 
 ordered text_list(const std::vector<std::string>& items) {
@@ -167,7 +275,11 @@ std::optional<Conv> load_conversation(const workspace::KnownDirs& dirs, std::str
   auto path = conversation_path(dirs, id);
   std::string bytes;
   if (!path || !workspace::read_whole_file(*path, bytes)) return std::nullopt;
-  return parse_conversation(bytes);
+  auto conv = parse_conversation(bytes);
+  // The file's name is the conversation's identity: one whose content names another would be
+  // saved over that other one.
+  if (!conv || conv->id != id) return std::nullopt;
+  return conv;
 }
 
 Result<std::optional<Conv>> load_conversation_to_continue(const workspace::KnownDirs& dirs,
@@ -176,7 +288,7 @@ Result<std::optional<Conv>> load_conversation_to_continue(const workspace::Known
   if (!path) return fail("대화 번호가 이상합니다");
   std::string bytes;
   if (workspace::read_whole_file(*path, bytes))
-    if (auto conv = parse_conversation(bytes)) return conv;
+    if (auto conv = parse_conversation(bytes); conv && conv->id == id) return conv;
   std::error_code ec;
   if (fs::symlink_status(*path, ec).type() == fs::file_type::not_found) return std::nullopt;
   if (auto kept = workspace::set_aside_damaged(*path); !kept)
@@ -190,12 +302,10 @@ std::vector<ConvListItem> list_conversations(const workspace::KnownDirs& dirs) {
   fs::directory_iterator it(conversations_dir(dirs), ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const fs::path& p = it->path();
-    if (p.extension() != ".json") continue;
-    std::string bytes;
-    if (!workspace::read_whole_file(p, bytes)) continue;
-    auto conv = parse_conversation(bytes);
-    if (!conv) continue;
-    items.push_back({conv->id, conv->ai, conv->title, conv->updated});
+    std::error_code type_ec;
+    // Anything but a regular file (a folder, a pipe that would never end) is no conversation.
+    if (p.extension() != ".json" || !it->is_regular_file(type_ec)) continue;
+    if (auto item = read_list_item(p)) items.push_back(std::move(*item));
   }
   return items;
 }

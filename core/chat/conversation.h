@@ -59,15 +59,17 @@ std::optional<Conv> parse_conversation(std::string_view text);
 // The record as the file holds it: pretty JSON, two-space indent, every key written.
 std::string conversation_json(const Conv& conv);
 
-// None when the id is refused, the file is absent or not a readable conversation.
+// None when the id is refused, the file is absent or not a readable conversation. A file's name
+// is its conversation's identity: one whose content names another id counts as damaged.
 std::optional<Conv> load_conversation(const workspace::KnownDirs& dirs, std::string_view id);
 // The stored conversation that a new message continues, or none when there is none. A file
-// there that does not read as a conversation is first moved aside as "<name>.bad-<stamp>", so
-// that the new conversation saved under its name cannot destroy it.
+// there that does not read as this conversation is first moved aside as "<name>.bad-<stamp>",
+// so that the new conversation saved under its name cannot destroy it.
 [[nodiscard]] Result<std::optional<Conv>> load_conversation_to_continue(
     const workspace::KnownDirs& dirs, std::string_view id);
-// Every readable "*.json" file of the folder, in the folder's order; unreadable ones are left
-// out.
+// Every "*.json" file of the folder whose members before "msgs" read and name the file's own
+// id, in the folder's order. Only the file's first 64 KiB are read, never its messages: damage
+// further on shows when the conversation is loaded.
 std::vector<ConvListItem> list_conversations(const workspace::KnownDirs& dirs);
 // Writes the conversation with its texts masked; the caller's record stays as it is.
 [[nodiscard]] Result<void> save_conversation(const workspace::KnownDirs& dirs, const Conv& conv);

@@ -144,10 +144,15 @@ TEST_F(ConversationStoreTest, ReadsLenientlyButRefusesWhatIsNotOurs) {
   };
   for (const auto& c : cases) EXPECT_EQ(parse_conversation(c.text).has_value(), c.readable) << c.what;
 
+  // The file's name is the conversation's identity: content naming another id is not this one.
   write_file(folder() / "file-name-1.json", minimal);
+  EXPECT_FALSE(load_conversation(dirs(), "file-name-1"));
+  auto named = minimal;
+  named.replace(named.find("inside-id"), 9, "file-name-1");
+  write_file(folder() / "file-name-1.json", named);
   auto loaded = load_conversation(dirs(), "file-name-1");
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(loaded->id, "inside-id");
+  EXPECT_EQ(loaded->id, "file-name-1");
   EXPECT_TRUE(loaded->msgs.empty());
   EXPECT_FALSE(loaded->session);
 }
@@ -160,16 +165,38 @@ TEST_F(ConversationStoreTest, ListsOnlyReadableJsonFiles) {
   };
   write_file(folder() / "aaaa-0001.json", conv("aaaa-0001", "2026-03-02 09:00"));
   write_file(folder() / "not a safe name.json", conv("bbbb-0002", "2026-03-01 09:00"));
+  write_file(folder() / "bbbb-0002.json", conv("aaaa-0001", "2026-03-01 09:00"));  // names another
   write_file(folder() / "cccc-0003.json.tmp", conv("cccc-0003", "x"));
   write_file(folder() / "dddd-0004.JSON", conv("dddd-0004", "x"));
   write_file(folder() / "eeee-0005.json", "\xEF\xBB\xBF" + conv("eeee-0005", "x"));
   write_file(folder() / "ffff-0006.json", R"({"id":"ffff-0006","ai":"gemini","title":"","created":"c","updated":"u"})");
   write_file(folder() / "noextension", conv("gggg-0007", "x"));
+  fs::create_directories(folder() / "hhhh-0008.json");
+  // Our own layout with a long conversation: the head alone is read.
+  Conv big;
+  big.id = "iiii-0009";
+  big.title = "긴 대화";
+  big.created = big.updated = "2026-03-03 10:00";
+  big.msgs.push_back({"ai", std::string(200000, 'a'), {}, {}, std::nullopt, "2026-03-03 10:00"});
+  std::string big_text = conversation_json(big);
+  write_file(folder() / "iiii-0009.json", big_text);
+  // Members before "msgs" that break off, or break the rules, leave a file out.
+  write_file(folder() / "jjjj-0010.json", big_text.substr(0, big_text.find("\"updated\"")));
+  std::string head_twice = conv("kkkk-0011", "u");
+  head_twice.insert(1, R"("title":"again",)");
+  write_file(folder() / "kkkk-0011.json", head_twice);
+  write_file(folder() / "llll-0012.json", R"({"id":"llll-0012","ai":"claude","title":["t"],"created":"c","updated":"u"})");
+  write_file(folder() / "mmmm-0013.json", R"({"id":"mmmm-0013","ai":"claude","title":"t","created":"c","session":7,"updated":"u"})");
+  write_file(folder() / "nnnn-0014.json", "{\"id\":\"nnnn-0014\",\"ai\":\"claude\",\"title\":\"\xff\",\"created\":\"c\",\"updated\":\"u\"}");
+  // Members in another order still read, messages first included.
+  write_file(folder() / "oooo-0015.json",
+             R"({"msgs":[{"x":{"y":[1,2]}}],"updated":"u2","session":null,"title":"뒤","created":"c","ai":"codex","id":"oooo-0015"})");
 
   auto items = list_conversations(dirs());
   std::sort(items.begin(), items.end(), [](auto& a, auto& b) { return a.id < b.id; });
   EXPECT_EQ(items, (std::vector<ConvListItem>{{"aaaa-0001", AgentKind::Claude, "T aaaa-0001", "2026-03-02 09:00"},
-                                              {"bbbb-0002", AgentKind::Claude, "T bbbb-0002", "2026-03-01 09:00"}}));
+                                              {"iiii-0009", AgentKind::Claude, "긴 대화", "2026-03-03 10:00"},
+                                              {"oooo-0015", AgentKind::Codex, "뒤", "u2"}}));
 }
 
 }  // namespace

@@ -37,13 +37,8 @@ std::string denied_hint(std::string_view line) {
 
 }  // namespace
 
-bool StderrTail::append(std::string_view line) {
-  if (ended_) return false;
-  if (!workspace::is_valid_utf8(line)) {
-    ended_ = true;
-    return false;
-  }
-  bytes_.append(line);
+void StderrTail::append(std::string_view line) {
+  bytes_.append(workspace::utf8_lossy(line));
   if (bytes_.size() >= 8000) {
     std::size_t start = bytes_.size() - 4000;
     while (start < bytes_.size() && (static_cast<unsigned char>(bytes_[start]) & 0xC0) == 0x80)
@@ -51,7 +46,6 @@ bool StderrTail::append(std::string_view line) {
     bytes_.erase(0, start);
   }
   bytes_.push_back('\n');
-  return true;
 }
 
 std::optional<std::string> last_line(std::string_view text) {

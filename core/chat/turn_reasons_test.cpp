@@ -45,16 +45,20 @@ TEST(StderrTail, StaysBoundedOnCharacterBoundaries) {
   std::string line;
   for (int i = 0; i < 100; ++i) line += "가";  // 300 bytes
   for (int i = 0; i < 200; ++i) {
-    ASSERT_TRUE(tail.append(line));
+    tail.append(line);
     ASSERT_LT(tail.bytes().size(), 8000u + line.size() + 1);
   }
-  ASSERT_TRUE(tail.append("마지막 줄"));
+  tail.append("마지막 줄");
   EXPECT_EQ(last_line(tail.bytes()), "마지막 줄");
   EXPECT_TRUE(workspace::is_valid_utf8(tail.bytes()));
+}
 
-  EXPECT_FALSE(tail.append("bad \xff"));
-  EXPECT_FALSE(tail.append("after"));
-  EXPECT_EQ(last_line(tail.bytes()), "마지막 줄");
+// A line in another encoding (the system code page) must not hide the reason after it.
+TEST(StderrTail, ReadsOnPastBytesThatAreNotUtf8) {
+  StderrTail tail;
+  tail.append("\xbf\xc0\xb7\xf9 bad");
+  tail.append("Error: Please run /login");
+  EXPECT_EQ(tail.bytes(), "\uFFFD\uFFFD\uFFFD\uFFFD bad\nError: Please run /login\n");
 }
 
 TEST(LastLine, OfTheTrimmedText) {
