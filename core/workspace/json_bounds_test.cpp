@@ -128,7 +128,9 @@ TEST(JsonBounds, AHundredThousandMembersReadInOrder) {
   int i = 0;
   for (const auto& [key, value] : doc.items()) {
     ASSERT_EQ(key, fmt::format("key{}", i));
-    if (i != 7) ASSERT_EQ(value, i);
+    if (i != 7) {
+      ASSERT_EQ(value, i);
+    }
     ++i;
   }
   EXPECT_EQ(doc["key7"], "again");
