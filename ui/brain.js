@@ -171,8 +171,7 @@ const VellumarBrain = (function () {
     // The Drive root as this PC writes it tells the separator: a POSIX path starts with "/".
     function full(names) {
       if (!graph.root) return '';
-      const sep = graph.root.startsWith('/') ? '/' : '\\';
-      return [graph.root.replace(/[\\/]+$/, '')].concat(names).join(sep);
+      return window.pathJoin(graph.root, ...names);
     }
     function info(n) {
       if (!n) return null;

@@ -151,9 +151,11 @@
     form.addEventListener('submit', (e) => {
       e.preventDefault();
       const t = text.value.trim();
-      if (!t) return;
+      if (!t || go.disabled) return;
       const first = { cmd: 'todo', text: t, date: st.picked, time: time.value || null };
-      apply(first, st.editing ? { cmd: 'todoDel', id: st.editing.id } : null);
+      // Written once: the button waits for the board, a second Enter adds no second item.
+      go.disabled = true;
+      apply(first, st.editing ? { cmd: 'todoDel', id: st.editing.id } : null).finally(() => { go.disabled = false; });
     });
     p.appendChild(form);
     if (st.focus || st.editing) { text.focus(); st.focus = false; }

@@ -7,6 +7,7 @@
   const errText = window.errText;
   const cut = window.cut;
   const tell = window.tell;
+  const baseName = window.baseName;
   const ls = { get: window.lsGet, set: window.lsSet, del(k) { try { window.localStorage.removeItem(k); } catch (e) { /* nothing kept */ } } };
 
   // ---- Node field, HUD and trace ----
@@ -226,6 +227,19 @@
       }
     }
   }
+  // The answer as one line of plain text, for the desktop notice, which shows no markup.
+  function plainOf(text) {
+    const q = splitQuestion(text);
+    const src = q ? q.rest + '\n' + q.q : String(text || '');
+    return src.replace(/\r/g, '').split('\n').map((ln) => {
+      let t = ln.trim();
+      if (t.startsWith('```') || /^([-*])\1{2,}$/.test(t) || /^\|?\s*:?-{2,}[-|:\s]*$/.test(t)) return '';
+      if (t.startsWith('|') && t.endsWith('|')) t = cells(t).join(' · ');
+      else t = t.replace(/^#{1,4}\s+/, '').replace(/^[-*•]\s+/, '').replace(/^\d+[.)]\s+/, '');
+      return t.replace(/`([^`]+)`/g, '$1').replace(/\*\*([^*]+)\*\*/g, '$1').replace(/(?<!\*)\*(?!\s)([^*]+)\*/g, '$1')
+        .replace(/\[([^\]]+)\]\(([^)]+)\)/g, '$1');
+    }).filter((x) => x).join(' ');
+  }
   function splitQuestion(text) {
     const m = /\[질문\]\s*([^\n]*)\n((?:[ \t]*\d+[.)][^\n]*(?:\n|$))+)/.exec(String(text || ''));
     if (!m) return null;
@@ -403,10 +417,7 @@
     const smallName = nextOpt ? nextOpt.textContent : next;
     const lines = ['한도를 많이 썼습니다(' + hot.map((b) => (b.group ? b.group + ' ' : '') + b.name + ' ' + Math.round(b.used) + '%').join(', ') + ' 씀).',
       '모델을 ' + (cur === 'auto' ? '자동' : optText([...modelSel.children].find((o) => o.value === cur))) + ' 에서 ' + smallName + ' 로 줄여서 보낼까요?'];
-    const no = $('modal-no'), oldNo = no.textContent;
-    no.textContent = '그대로 보내기';
-    return window.ask('한도', lines, '줄여서 보내기').then((yes) => {
-      no.textContent = oldNo;
+    return window.ask('한도', lines, '줄여서 보내기', '그대로 보내기').then((yes) => {
       if (!yes) return;
       modelSel.value = next; modelChanged();
       trace('info', '모델', '한도 때문에 ' + smallName + ' 로 줄임');
@@ -414,7 +425,6 @@
   }
 
   // ---- Attachments and queue ----
-  function baseName(p) { return String(p).split(/[\\/]/).pop(); }
   function addAttach(paths) {
     (paths || []).forEach((p) => { if (p && !attach.includes(p)) attach.push(p); });
     drawFiles();
@@ -464,7 +474,8 @@
     return new Promise((resolve, reject) => {
       const r = new FileReader();
       r.onload = () => resolve(String(r.result));
-      r.onerror = () => reject(r.error ? r.error.message : '읽지 못했습니다');
+      // The engine's own error text is English.
+      r.onerror = () => reject('파일을 읽지 못했습니다');
       r.readAsDataURL(f);
     });
   }
@@ -616,8 +627,9 @@
     });
     b.box.appendChild(card);
   }
-  // Output files the answer names, as Windows (C:\...) or POSIX (/...) paths.
-  const OUT_RE = /(?:[A-Za-z]:\\|(?<![\w.:/\\])\/(?=[^\s/]))[^'"<>|*?\n]*?\.(?:hwpx|hwp|docx|xlsx|pptx|pdf|md|csv|txt)\b/gi;
+  // Output files the answer names, as Windows (C:\...) or POSIX (/...) paths. A path starts where
+  // no letter of any script stands before it: "정보/방과후 계획.hwpx" is Korean wording, not a path.
+  const OUT_RE = /(?:(?<![\p{L}\p{N}_])[A-Za-z]:\\|(?<![\p{L}\p{N}_.:/\\])\/(?=[^\s/]))[^'"<>|*?\n]*?\.(?:hwpx|hwp|docx|xlsx|pptx|pdf|md|csv|txt)(?![A-Za-z0-9_])/giu;
   function outputsBox(b, raw) {
     const paths = [];
     (String(raw).match(OUT_RE) || []).forEach((p) => { if (!paths.includes(p)) paths.push(p); });
@@ -631,7 +643,7 @@
       box.appendChild(btn);
     });
     const dir = el('button', 'mini', '폴더 열기');
-    dir.onclick = () => invoke('refs_open', { url: paths[0].slice(0, Math.max(paths[0].lastIndexOf('\\'), paths[0].lastIndexOf('/'))) }).catch(() => {});
+    dir.onclick = () => invoke('refs_open', { url: window.pathDir(paths[0]) }).catch(() => {});
     box.appendChild(dir);
     b.box.appendChild(box);
     invoke('outputs_keep', { conv: conv, paths: paths }).catch(() => {});
@@ -715,10 +727,15 @@
   }
   function turnDone(b, ok, error) {
     Object.values(b.agents).forEach((a) => subEnd(a, ok ? '끝남' : '멈춤'));
+    const said = b.started && b.raw.trim() !== '';
     if (b.started) answer(b, b.raw, true);
+    // A turn that ended well but left nothing to read is not shown as done work.
+    const silent = ok && !said && !b.denied.length && !b.tools.children.length;
+    if (silent) { b.text.textContent = ''; b.box.appendChild(el('div', 'hint', EMPTY_ANSWER)); }
     if (b.denied.length) deniedBlock(b, b.denied);
     if (!ok) errorBlock(b, error || '멈췄습니다');
-    if (ok) trace('done', '총괄', '답을 마침'); else trace('error', '총괄', error || '멈춤');
+    if (silent) trace('info', '총괄', EMPTY_ANSWER);
+    else if (ok) trace('done', '총괄', '답을 마침'); else trace('error', '총괄', error || '멈춤');
     outputsBox(b, b.raw);
     notice(ok, b.raw);
     const ai = selAi();
@@ -727,11 +744,13 @@
     if (window.onChatDone) window.onChatDone(ok);
   }
 
+  const EMPTY_ANSWER = 'AI 가 아무 답도 남기지 않고 끝났습니다. 다시 보내 보세요.';
+
   // ---- Finished-answer notice ----
   let blink = null;
   function notice(ok, raw) {
     if (document.hasFocus && document.hasFocus()) return;
-    const body = cut(String(raw || '').replace(/\s+/g, ' ').trim(), 80) || (ok ? 'AI 관제에서 답을 확인하세요' : 'AI 관제에서 무엇이 막혔는지 확인하세요');
+    const body = cut(plainOf(raw).replace(/\s+/g, ' ').trim(), 80) || (ok ? 'AI 관제에서 답을 확인하세요' : 'AI 관제에서 무엇이 막혔는지 확인하세요');
     invoke('notify_done', { title: ok ? 'VELLUMAR · 일을 마쳤습니다' : 'VELLUMAR · 멈췄습니다', body: body }).catch(() => {});
     if (blink) { clearInterval(blink.id); document.title = blink.title; }
     const own = document.title;
@@ -1028,8 +1047,8 @@
     trace('info', '모델', '기본값으로 되돌림');
   };
   $('c-limref').onclick = () => loadLimits(true);
-  $('c-attach').onclick = () => invoke('pick_attach_files', {}).then((ps) => addAttach(ps), (e) => trace('error', '첨부', errText(e)));
-  $('c-attach-dir').onclick = () => invoke('pick_attach_folder', {}).then((p) => { if (p) addAttach([p]); }, (e) => trace('error', '첨부', errText(e)));
+  $('c-attach').onclick = () => window.holding($('c-attach'), () => invoke('pick_attach_files', {}).then((ps) => addAttach(ps), (e) => trace('error', '첨부', errText(e))));
+  $('c-attach-dir').onclick = () => window.holding($('c-attach-dir'), () => invoke('pick_attach_folder', {}).then((p) => { if (p) addAttach([p]); }, (e) => trace('error', '첨부', errText(e))));
   document.querySelectorAll('.c-inst').forEach((b) => b.addEventListener('click', () => {
     const all = document.querySelectorAll('.c-inst');
     all.forEach((x) => { x.disabled = true; });
@@ -1040,6 +1059,12 @@
     }, (e) => { $('c-inst-msg').textContent = '깔지 못했습니다: ' + errText(e); }).then(() => { all.forEach((x) => { x.disabled = false; }); });
   }));
   window.addEventListener('resize', () => { if (!$('tab-chat').hidden) setTop(); });
+  // The header narrows with the window and the alert row comes and goes: the tab follows both.
+  if (typeof window.ResizeObserver === 'function') {
+    const ro = new window.ResizeObserver(() => { if (!$('tab-chat').hidden) setTop(); });
+    ro.observe($('top'));
+    ro.observe($('alert'));
+  }
   const br = window.vellumarBridge();
   if (br && typeof br.listen === 'function') br.listen('chat-event', onEvent);
   if (br && typeof br.onDragDrop === 'function') {

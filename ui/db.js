@@ -52,9 +52,9 @@
         const del = el('button', 'mini', '지우기');
         del.onclick = () => {
           const lines = ['「' + r.name + '」 을(를) 목록에서 지울까요?'].concat(r.group === '양식' ? ['올린 양식 사본도 함께 지웁니다. 원본 파일은 그대로입니다.'] : []);
-          window.ask('목록에서 지우기', lines, '지우기').then((yes) => {
-            if (yes) invoke('refs_remove', { id: r.id }).then(() => loadRefs().then(redraw), (e) => msg(errText(e), true));
-          });
+          window.holding(del, () => window.ask('목록에서 지우기', lines, '지우기').then((yes) => {
+            if (yes) return invoke('refs_remove', { id: r.id }).then(() => loadRefs().then(redraw), (e) => msg(errText(e), true));
+          }));
         };
         li.append(name, kindChip(r), el('span', 'txt hint', r.note || ''), edit, del);
         list.appendChild(li);
@@ -115,8 +115,8 @@
       bar.appendChild(b);
     });
   }
-  function isPath(v) { return /^[A-Za-z]:\\/.test(v) || /^https?:\/\//i.test(v); }
-  function lastPart(v) { return String(v).replace(/[\\/]+$/, '').split(/[\\/]/).pop(); }
+  function isPath(v) { return /^[A-Za-z]:\\/.test(v) || /^\/[^/]/.test(v) || /^https?:\/\//i.test(v); }
+  const lastPart = window.baseName;
   function cellText(v) { return v === undefined || v === null ? '' : Array.isArray(v) ? v.join(', ') : typeof v === 'object' ? JSON.stringify(v) : String(v); }
   function table(rows, cols) {
     const wrap = el('div', 'mtable');
@@ -227,19 +227,23 @@
   }
   function save(ev) {
     if (ev) ev.preventDefault();
-    invoke('refs_put', { id: editing ? editing.id : null, group: $('db-group').value, name: $('db-name').value, url: $('db-url').value, note: $('db-note').value }).then(() => {
+    window.holding($('db-add'), () => invoke('refs_put', { id: editing ? editing.id : null, group: $('db-group').value, name: $('db-name').value, url: $('db-url').value, note: $('db-note').value }).then(() => {
       msg(editing ? '고쳤습니다' : '목록에 넣었습니다');
       clearForm();
       return loadRefs().then(redraw);
-    }, (e) => msg(errText(e), true));
+    }, (e) => msg(errText(e), true)));
   }
+  // One file dialog at a time, whichever of the two buttons opened it.
+  let uploading = false;
   function upload() {
+    if (uploading) return;
+    uploading = true;
     invoke('refs_upload', { name: $('db-name').value, note: $('db-note').value }).then((r) => {
       if (!r) return;
       msg('올렸습니다: ' + r.name);
       clearForm();
       return loadRefs().then(redraw);
-    }, (e) => msg(errText(e), true));
+    }, (e) => msg(errText(e), true)).finally(() => { uploading = false; });
   }
   function dropped(paths) {
     msg('올리는 중…');
@@ -256,7 +260,8 @@
   function makeForm() {
     const name = $('db-make-name').value.trim();
     if (!name) { msg('만들 양식 이름을 적어 주세요(예: 현장체험학습 계획서).', true); $('db-make-name').focus(); return; }
-    invoke('refs_form_dir', {}).then((dir) => {
+    // One request per press: Enter and the button again while it is asked add nothing.
+    window.holding($('db-make'), () => invoke('refs_form_dir', {}).then((dir) => {
       const pub = window.docScope() === 'public';
       return window.ask('토큰이 많이 소요될 수 있습니다', [
         'AI 가 참고 자료·양식 목록과 구글 드라이브, K-에듀파인 문서함에서 「' + name + '」 과 비슷한 문서를 찾아 읽고, 해마다 바뀌는 칸을 빈칸으로 바꾼 한글 양식을 만듭니다. 문서를 여러 개 열어 보므로 AI 사용량(토큰)이 많이 들고 시간도 걸립니다.',
@@ -268,7 +273,7 @@
           '「' + name + '」 양식을 만들어 줘. 바탕 문서는 읽기만 하고 고치지 마. K-에듀파인 결재올림·발송은 하지 마.',
           '① VELLUMAR 참고 자료·양식 목록과 구글 드라이브 학년도 폴더에서 「' + name + '」 과 같거나 비슷한 문서(한글·워드·엑셀)를 찾아.',
           '② 마땅한 것이 없으면 K-에듀파인 문서함(크롬 VELLUMAR 탭 묶음, 로그인돼 있음)에서 같은 종류의 지난 기안·공문을 찾아 본문과 붙임을 읽어.' + (pub ? ' 공개 구분이 「공개」 인 문서만 열어.' : ''),
-          '③ 가장 알맞은 것 하나를 바탕으로, 학교 이름·사람 이름·날짜·숫자·금액처럼 해마다 바뀌는 곳을 「○○」·「0000. 0. 0.」 같은 빈칸으로 바꾼 HWPX 양식을 hwpx 도구로 만들어 ' + dir + '\\' + name + ' 양식.hwpx 에 저장해. 표·글꼴·쪽 설정은 바탕 문서를 그대로 따라.',
+          '③ 가장 알맞은 것 하나를 바탕으로, 학교 이름·사람 이름·날짜·숫자·금액처럼 해마다 바뀌는 곳을 「○○」·「0000. 0. 0.」 같은 빈칸으로 바꾼 HWPX 양식을 hwpx 도구로 만들어 ' + window.pathJoin(dir, name + ' 양식.hwpx') + ' 에 저장해. 표·글꼴·쪽 설정은 바탕 문서를 그대로 따라.',
           '④ 목록에 넣어: ' + String(window.DBADD).replace('--group 자료', '--group 양식'),
           '⑤ 무엇을 바탕으로 했는지(파일 위치나 문서번호)와 빈칸으로 바꾼 곳을 짧게 알려 줘. 바탕으로 쓸 문서를 못 찾으면 만들지 말고 [질문] 꼴로 「새로 짜기」 「그만두기」 를 물어.',
         ].join('\n');
@@ -277,7 +282,7 @@
         const go = () => { if (window.chatRun) window.chatRun(text); else setTimeout(go, 300); };
         setTimeout(go, 300);
       });
-    }, (e) => msg(errText(e), true));
+    }, (e) => msg(errText(e), true)));
   }
 
   $('db-form').addEventListener('submit', save);
@@ -285,7 +290,7 @@
   $('db-upload').onclick = upload;
   $('db-drop').onclick = upload;
   $('db-make').onclick = makeForm;
-  $('db-make-name').addEventListener('keydown', (e) => { if (e.key === 'Enter') { e.preventDefault(); makeForm(); } });
+  $('db-make-name').addEventListener('keydown', (e) => { if (e.key === 'Enter' && !e.isComposing) { e.preventDefault(); if (!$('db-make').disabled) makeForm(); } });
   $('db-search').addEventListener('input', search);
   $('db-expand').onclick = () => window.startExpand();
   document.querySelectorAll('input[name="db-scope"]').forEach((r) => r.addEventListener('change', () => { if (r.checked) msg(SCOPE_SAY[r.value]); }));

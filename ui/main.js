@@ -93,30 +93,133 @@ function setDocScope(v) {
 function publicOnly() { return docScope() === 'public'; }
 window.docScope = docScope; window.setDocScope = setDocScope; window.publicOnly = publicOnly;
 
-// In-page confirmation dialog.
-function ask(title, lines, yes) {
+// The page's one dialog. Questions and messages wait in turn; each brings its own title, body
+// and buttons, so none can take over another's. While one is open the keyboard stays in it:
+// Enter answers with the focused button, Escape means "no", Tab goes round its own controls; the
+// focus starts on the safe button and goes back where it was once the last one has closed.
+const dialogWaiting = [];
+let dialogNow = null, dialogBack = null;
+function dialog(d) {
   return new Promise((resolve) => {
-    $('modal-title').textContent = title;
-    const body = $('modal-body');
-    clear(body);
-    (lines || []).forEach((l) => body.appendChild(el('p', null, l)));
-    $('modal-yes').textContent = yes || '시작';
-    const by = $('modal-yes'), bn = $('modal-no');
-    const done = (v) => { by.onclick = null; bn.onclick = null; $('modal').hidden = true; resolve(v); };
-    by.onclick = () => done(true);
-    bn.onclick = () => done(false);
-    $('modal').hidden = false;
+    dialogWaiting.push({ d: d, resolve: resolve });
+    if (dialogNow) $('modal').dataset.waiting = String(dialogWaiting.length); else dialogNext();
   });
 }
+function dialogNext() {
+  const item = dialogWaiting.shift();
+  const modal = $('modal');
+  modal.dataset.waiting = String(dialogWaiting.length);
+  dialogNow = item || null;
+  if (!item) {
+    modal.hidden = true;
+    // The page's own labels come back with the dialog's last answer.
+    $('modal-yes').textContent = '시작'; $('modal-no').textContent = '그만두기'; $('modal-no').hidden = false;
+    const back = dialogBack;
+    dialogBack = null;
+    if (back && back.isConnected && typeof back.focus === 'function' && !back.disabled) back.focus();
+    else if (document.activeElement && modal.contains(document.activeElement)) document.activeElement.blur();
+    return;
+  }
+  if (modal.hidden) dialogBack = document.activeElement;
+  const d = item.d;
+  $('modal-title').textContent = d.title;
+  const body = $('modal-body');
+  clear(body);
+  (d.lines || []).forEach((l) => body.appendChild(el('p', null, l)));
+  const value = d.build ? d.build(body) : null;
+  item.yes = () => (d.tell ? undefined : value ? value() : true);
+  item.no = d.tell ? undefined : d.build ? null : false;
+  const by = $('modal-yes'), bn = $('modal-no');
+  by.textContent = d.yes || '시작';
+  bn.textContent = d.no || '그만두기';
+  bn.hidden = !!d.tell;
+  modal.hidden = false;
+  (d.tell ? by : bn).focus();
+}
+function dialogAnswer(yes) {
+  const item = dialogNow;
+  if (!item) return;
+  item.resolve(yes ? item.yes() : item.no);
+  dialogNext();
+}
+function dialogControls() {
+  return [...$('modal').querySelectorAll('button, input, select, textarea, a[href]')].filter((n) => !n.disabled && n.offsetParent !== null);
+}
+function dialogKeys(e) {
+  if (!dialogNow) return;
+  if (e.key === 'Escape') {
+    e.preventDefault(); e.stopPropagation();
+    dialogAnswer(false);
+  } else if (e.key === 'Enter' && !e.isComposing) {
+    e.preventDefault(); e.stopPropagation();
+    const at = document.activeElement;
+    if (at === $('modal-yes')) dialogAnswer(true);
+    else if (at && at.tagName === 'BUTTON' && $('modal').contains(at)) at.click();
+    else dialogAnswer(!!dialogNow.d.tell);
+  } else if (e.key === 'Tab') {
+    e.preventDefault(); e.stopPropagation();
+    const list = dialogControls();
+    if (!list.length) return;
+    const i = list.indexOf(document.activeElement);
+    list[(i < 0 ? 0 : i + (e.shiftKey ? list.length - 1 : 1)) % list.length].focus();
+  } else if (!$('modal').contains(e.target)) {
+    // Keys meant for the page behind wait until the dialog is answered.
+    e.stopPropagation();
+  }
+}
+function dialogWire() {
+  $('modal-yes').onclick = () => dialogAnswer(true);
+  $('modal-no').onclick = () => dialogAnswer(false);
+  document.addEventListener('keydown', dialogKeys, true);
+  // Focus that a timer or a click behind the veil moves elsewhere comes back to the dialog.
+  document.addEventListener('focusin', (e) => {
+    if (dialogNow && !$('modal').contains(e.target)) (dialogNow.d.tell ? $('modal-yes') : $('modal-no')).focus();
+  }, true);
+}
+// Whether any dialog of the page is open or waiting (also the skill editor's own).
+function dialogShown() { return !!dialogNow || !!document.querySelector('body > .modal:not(#modal)'); }
+window.dialogShown = dialogShown;
+// A question: true for yes, false for no (also Escape).
+function ask(title, lines, yes, no) { return dialog({ title: title, lines: lines, yes: yes, no: no }); }
 window.ask = ask;
-// A message in the same dialog with one button; the engine's own boxes carry English buttons and
-// the page's address as their title.
+// A message with one button; the engine's own boxes carry English buttons and the page's address
+// as their title.
 function tell(text, title) {
-  const no = $('modal-no');
-  no.hidden = true;
-  return ask(title || '하지 못했습니다', String(text || '').split('\n'), '닫기').then(() => { no.hidden = false; });
+  return dialog({ title: title || '하지 못했습니다', lines: String(text || '').split('\n'), yes: '닫기', tell: true });
 }
 window.tell = tell;
+// Runs a button's call once at a time: the button stays disabled until the call has ended.
+function holding(button, run) {
+  if (button.disabled) return Promise.resolve();
+  button.disabled = true;
+  return Promise.resolve().then(run).finally(() => { button.disabled = false; });
+}
+window.holding = holding;
+
+// Paths the page builds for the agents and the shell: joined with the separator the folder itself
+// uses, so a Windows folder gets backslashes and a POSIX one slashes.
+function pathSep(dir) {
+  const m = /[\\/]/.exec(String(dir || ''));
+  return m ? m[0] : '\\';
+}
+function pathJoin(dir) {
+  let out = String(dir || '');
+  const sep = pathSep(out);
+  [...arguments].slice(1).forEach((n) => {
+    const part = String(n === undefined || n === null ? '' : n).replace(/^[\\/]+|[\\/]+$/g, '');
+    if (!part) return;
+    out = !out ? part : /[\\/]$/.test(out) ? out + part : out + sep + part;
+  });
+  return out;
+}
+function pathDir(p) {
+  const s = String(p || '');
+  const i = Math.max(s.lastIndexOf('\\'), s.lastIndexOf('/'));
+  if (i < 0) return '';
+  return i === 0 || (i === 2 && /^[A-Za-z]:/.test(s)) ? s.slice(0, i + 1) : s.slice(0, i);
+}
+function baseName(p) { return String(p || '').replace(/[\\/]+$/, '').split(/[\\/]/).pop(); }
+window.pathJoin = pathJoin; window.pathDir = pathDir; window.baseName = baseName;
 
 const TABS = ['board', 'calendar', 'chat', 'brain', 'db', 'setup', 'install'];
 function showTab(name) {
@@ -185,6 +288,7 @@ function drawHeader(s) {
       line += ' · ' + (st.nextVacation.title || st.nextVacation.name || '') + ' ' + ddayText(dday(s.today, st.nextVacation.start));
     }
     $('t-sem').textContent = line;
+    $('t-sem').title = line;  // a narrow window shortens the line
   } else {
     $('t-sem').textContent = s.drive ? '' : '드라이브(내 드라이브)를 찾지 못했습니다';
   }
@@ -647,18 +751,18 @@ function meLoad() {
 window.meLoad = meLoad;
 function splitDuties(text) { return String(text || '').split(/[,·]/).map((x) => x.trim()).filter((x) => x); }
 function meWire() {
-  $('me-save').onclick = () => {
+  $('me-save').onclick = () => holding($('me-save'), () => {
     const ticked = [...$('me-duties').querySelectorAll('input:checked')].map((c) => c.value);
     const me = {
       position: $('me-position').value.trim(), name: $('me-name').value.trim(),
       duties: ticked.concat(splitDuties($('me-other').value)),
       duty_file: $('me-file').value.trim(), kit_root: '', edition: '',
     };
-    invoke('me_save', { me: me }).then((filled) => {
+    return invoke('me_save', { me: me }).then((filled) => {
       const f = Array.isArray(filled) ? filled : [];
       $('me-msg').textContent = '저장함' + (f.length ? ' · 학교 기본 정보 빈 칸 채움: ' + f.join(', ') : '');
     }, (e) => { $('me-msg').textContent = '저장하지 못했습니다: ' + errText(e); });
-  };
+  });
 }
 
 // ---- Settings: work folder and Drive ----
@@ -693,18 +797,17 @@ function driveLoad() {
 }
 function folderWire() {
   $('f-root').addEventListener('change', folderState);
-  $('f-pick').onclick = () => {
+  $('f-pick').onclick = () => holding($('f-pick'), () => {
     const cur = $('f-root').value.trim();
-    invoke('pick_folder', { start: cur || null }).then((p) => {
+    return invoke('pick_folder', { start: cur || null }).then((p) => {
       if (!p) return;
       $('f-root').value = p;
       folderState();
     }, (e) => { $('f-desc').textContent = '폴더 고르기 창을 띄우지 못했습니다: ' + errText(e); });
-  };
+  });
 }
 
 // ---- Settings: privacy ----
-function baseName(p) { const s = String(p || ''); return s.split(/[\\/]/).pop(); }
 function privacyLoad() {
   return invoke('privacy_plan', {}).then((plan) => {
     const list = $('p-list');
@@ -726,12 +829,10 @@ function privacyWire() {
   document.querySelectorAll('input[name="s-scope"], input[name="db-scope"], input[name="w-scope"]').forEach((r) => {
     r.addEventListener('change', () => { if (r.checked) setDocScope(r.value); });
   });
-  $('p-apply').onclick = () => {
-    invoke('privacy_apply', {}).then((n) => {
-      $('p-msg').textContent = n ? n + '개 파일에 적었습니다(옆에 백업)' : '이미 적혀 있습니다';
-      privacyLoad();
-    }, (e) => { $('p-msg').textContent = '적지 못했습니다: ' + errText(e); });
-  };
+  $('p-apply').onclick = () => holding($('p-apply'), () => invoke('privacy_apply', {}).then((n) => {
+    $('p-msg').textContent = n ? n + '개 파일에 적었습니다(옆에 백업)' : '이미 적혀 있습니다';
+    return privacyLoad();
+  }, (e) => { $('p-msg').textContent = '적지 못했습니다: ' + errText(e); }));
 }
 
 // ---- Settings: keys ----
@@ -751,26 +852,23 @@ function remoteLoad() {
       const f = el('input'); f.type = 'password'; f.autocomplete = 'off';
       f.placeholder = m.hasToken ? '토큰 있음(바꾸려면 새로 넣기)' : '토큰 넣기';
       const put = el('button', 'mini', '넣기');
-      put.onclick = () => invoke('remote_set_token', { id: m.id, token: f.value }).then(() => {
+      put.onclick = () => holding(put, () => invoke('remote_set_token', { id: m.id, token: f.value }).then(() => {
         f.value = '';
         $('r-msg').textContent = m.label + ': 보관소에 넣었습니다';
         remoteLoad();
-      }, (e) => { $('r-msg').textContent = errText(e); });
+      }, (e) => { $('r-msg').textContent = errText(e); }));
       const con = el('button', 'mini', '연결');
-      con.onclick = () => invoke('remote_connect', { id: m.id }).then((texts) => {
+      con.onclick = () => holding(con, () => invoke('remote_connect', { id: m.id }).then((texts) => {
         $('r-msg').textContent = m.label + ': ' + (Array.isArray(texts) ? texts.join(' · ') : String(texts || ''));
-      }, (e) => { $('r-msg').textContent = errText(e); });
+      }, (e) => { $('r-msg').textContent = errText(e); }));
       li.append(f, put, con);
       list.appendChild(li);
     });
   }, (e) => { empty($('r-list'), errText(e)); });
 }
 function keysWire() {
-  $('k-set').onclick = () => {
-    const v = $('k-value').value;
-    invoke('law_key_set', { value: v }).then(() => { $('k-value').value = ''; lawLoad(); },
-      (e) => { $('k-state').textContent = '넣지 못했습니다: ' + errText(e); });
-  };
+  $('k-set').onclick = () => holding($('k-set'), () => invoke('law_key_set', { value: $('k-value').value }).then(() => { $('k-value').value = ''; lawLoad(); },
+    (e) => { $('k-state').textContent = '넣지 못했습니다: ' + errText(e); }));
 }
 
 // ---- Settings: calendars, Google and plain-text secrets ----
@@ -786,7 +884,7 @@ function icalLoad() {
       const label = !st ? '받기 전' : st.ok ? (st.count || 0) + '건' : '못 받음';
       const li = row(list, label, n, st ? (st.ok ? st.note || '' : st.error) : '');
       const b = el('button', 'mini', '빼기');
-      b.onclick = () => invoke('calendar_remove', { name: n }).then(() => icalLoad(), (e) => { $('ic-msg').textContent = errText(e); });
+      b.onclick = () => holding(b, () => invoke('calendar_remove', { name: n }).then(() => icalLoad(), (e) => { $('ic-msg').textContent = errText(e); }));
       li.appendChild(b);
     });
   }, (e) => { $('ic-msg').textContent = errText(e); });
@@ -825,10 +923,10 @@ function plainLoad() {
       const li = row(list, f.imported ? '옮김' : '평문', f.what, f.file);
       if (!f.imported && f.note) li.appendChild(el('span', 'note warn', f.note));
       const b = el('button', 'mini', '파일 지우기');
-      b.onclick = () => ask('평문 비밀 파일 지우기', ['이 파일을 지웁니다. NOCTILA 에서는 그 캘린더·로그인이 사라집니다. 되돌릴 수 없습니다.', f.file], '지우기').then((yes) => {
+      b.onclick = () => holding(b, () => ask('평문 비밀 파일 지우기', ['이 파일을 지웁니다. NOCTILA 에서는 그 캘린더·로그인이 사라집니다. 되돌릴 수 없습니다.', f.file], '지우기').then((yes) => {
         if (!yes) return;
-        invoke('plain_remove', { file: f.file }).catch((e) => tell(errText(e))).then(() => plainLoad());
-      });
+        return invoke('plain_remove', { file: f.file }).catch((e) => tell(errText(e))).then(() => plainLoad());
+      }));
       li.appendChild(b);
     });
   }, (e) => { $('ic-msg').textContent = errText(e); });
@@ -836,15 +934,17 @@ function plainLoad() {
 function calendarWire() {
   $('ic-form').addEventListener('submit', (ev) => {
     ev.preventDefault();
-    $('ic-msg').textContent = '받는 중';
-    invoke('calendar_add', { name: $('ic-name').value, url: $('ic-url').value }).then(() => {
-      $('ic-name').value = ''; $('ic-url').value = '';
-      $('ic-msg').textContent = '넣었습니다(주소는 보관소)';
-      icalLoad(); poll();
-    }, (e) => { $('ic-msg').textContent = '넣지 못했습니다: ' + errText(e); });
+    holding($('ic-form').querySelector('button'), () => {
+      $('ic-msg').textContent = '받는 중';
+      return invoke('calendar_add', { name: $('ic-name').value, url: $('ic-url').value }).then(() => {
+        $('ic-name').value = ''; $('ic-url').value = '';
+        $('ic-msg').textContent = '넣었습니다(주소는 보관소)';
+        icalLoad(); poll();
+      }, (e) => { $('ic-msg').textContent = '넣지 못했습니다: ' + errText(e); });
+    });
   });
-  $('pl-import').onclick = () => invoke('plain_import', {}).catch((e) => tell(errText(e)))
-    .then(() => { plainLoad(); icalLoad(); googleLoad(); });
+  $('pl-import').onclick = () => holding($('pl-import'), () => invoke('plain_import', {}).catch((e) => tell(errText(e)))
+    .then(() => Promise.all([plainLoad(), icalLoad(), googleLoad()])));
   $('g-client').addEventListener('change', () => {
     const f = $('g-client').files && $('g-client').files[0];
     if (!f) return;
@@ -858,14 +958,14 @@ function calendarWire() {
     invoke('google_login', {}).then((r) => { $('g-msg').textContent = '로그인됨: ' + ((r && r.email) || ''); poll(); },
       (e) => { $('g-msg').textContent = '로그인하지 못했습니다: ' + errText(e); }).then(() => googleLoad());
   };
-  $('g-refresh').onclick = () => invoke('google_refresh', { force: true })
+  $('g-refresh').onclick = () => holding($('g-refresh'), () => invoke('google_refresh', { force: true })
     .then(() => { $('g-msg').textContent = '받았습니다'; poll(); }, (e) => { $('g-msg').textContent = errText(e); })
-    .then(() => googleLoad());
-  $('g-logout').onclick = () => ask('Google 로그아웃', ['보관소의 토큰과 받아 둔 일정을 지웁니다. 클라이언트 JSON 은 그대로 둡니다.'], '로그아웃').then((yes) => {
+    .then(() => googleLoad()));
+  $('g-logout').onclick = () => holding($('g-logout'), () => ask('Google 로그아웃', ['보관소의 토큰과 받아 둔 일정을 지웁니다. 클라이언트 JSON 은 그대로 둡니다.'], '로그아웃').then((yes) => {
     if (!yes) return;
-    invoke('google_logout', {}).then(() => { $('g-msg').textContent = '로그아웃했습니다'; }, (e) => { $('g-msg').textContent = errText(e); })
+    return invoke('google_logout', {}).then(() => { $('g-msg').textContent = '로그아웃했습니다'; }, (e) => { $('g-msg').textContent = errText(e); })
       .then(() => { googleLoad(); poll(); });
-  });
+  }));
 }
 
 // ---- Settings: program (update, old programs, backup, disconnect) ----
@@ -928,14 +1028,13 @@ function legacyLoad() {
       li.appendChild(note);
       if (r.uninstaller || r.id === 'vellumar1') {
         const b = el('button', 'mini', 'VELLUMAR 로 합치기');
-        b.onclick = () => ask(r.label + ' 을(를) VELLUMAR 로 합칠까요?', [MERGE_TEXT[r.id] || '', '그 프로그램이 켜져 있으면 먼저 닫아 주세요.'], '합치기').then((yes) => {
+        b.onclick = () => holding(b, () => ask(r.label + ' 을(를) VELLUMAR 로 합칠까요?', [MERGE_TEXT[r.id] || '', '그 프로그램이 켜져 있으면 먼저 닫아 주세요.'], '합치기').then((yes) => {
           if (!yes) return;
-          b.disabled = true;
-          invoke('legacy_merge', { id: r.id }).then((texts) => {
+          return invoke('legacy_merge', { id: r.id }).then((texts) => {
             note.textContent = Array.isArray(texts) ? texts.join(' · ') : String(texts || '');
             b.remove();
-          }, (e) => { note.textContent = errText(e); b.disabled = false; });
-        });
+          }, (e) => { note.textContent = errText(e); });
+        }));
         li.appendChild(b);
       }
       list.appendChild(li);
@@ -952,14 +1051,20 @@ function programWire() {
   };
   $('u-check').onclick = () => { if ($('upd').dataset.st !== 'busy') updateCheck(); };
   $('u-install').onclick = updateInstall;
-  $('bk-make').onclick = () => {
+  // A backup and a restore never run twice, nor together: both buttons wait for the one call.
+  const backupCall = (run) => {
+    if ($('bk-make').disabled || $('bk-restore').disabled) return;
+    $('bk-restore').disabled = true;
+    holding($('bk-make'), run).finally(() => { $('bk-restore').disabled = false; });
+  };
+  $('bk-make').onclick = () => backupCall(() => {
     $('bk-msg').textContent = '백업하는 중…';
-    invoke('backup_make', {}).then((r) => {
+    return invoke('backup_make', {}).then((r) => {
       $('bk-msg').textContent = '바탕 화면에 저장했습니다: ' + r.path + ' (파일 ' + r.files + '개, ' + Math.round((r.bytes || 0) / 1048576) + ' MB)';
     }, (e) => { $('bk-msg').textContent = '백업하지 못했습니다: ' + errText(e); });
-  };
-  $('bk-restore').onclick = () => invoke('backup_restore', {}).then((r) => { if (r) $('bk-msg').textContent = String(r); },
-    (e) => { $('bk-msg').textContent = '가져오지 못했습니다: ' + errText(e); });
+  });
+  $('bk-restore').onclick = () => backupCall(() => invoke('backup_restore', {}).then((r) => { if (r) $('bk-msg').textContent = String(r); },
+    (e) => { $('bk-msg').textContent = '가져오지 못했습니다: ' + errText(e); }));
   $('wiz-again').onclick = () => { if (window.wizOpen) window.wizOpen(); };
   $('dc-run').onclick = () => {
     const b = $('dc-run'), line = $('dc-line');
@@ -1037,34 +1142,33 @@ function expandText(since, kakao, scope, school, year) {
   return lines.join('\n');
 }
 function expandAsk(month) {
-  return new Promise((resolve) => {
-    const last = lsGet('vellumar.expandLast');
-    $('modal-title').textContent = month ? '정보 확충을 할 때가 됐습니다' : '정보 확충';
-    const body = $('modal-body');
-    clear(body);
-    body.appendChild(el('p', null, last ? '마지막: ' + ymdDots(last) + '. 그 뒤로 올라온 공문·문서·학사일정을 모읍니다.' : '업무 폴더를 먼저 읽고, 없는 것만 나이스·K-에듀파인에서 찾습니다.'));
-    body.appendChild(el('p', null, '문서 범위: ' + SCOPE_TEXT[docScope()]));
-    const hint = el('p', 'hint', '시작 전에 크롬에서 나이스·K-에듀파인에 로그인해 두세요.');
-    hint.title = '읽을 것이 많으면 AI 사용량(토큰)이 크게 들고 시간도 걸립니다. 업무 폴더에 참고할 자료를 많이 넣어 두면 덜 쓰입니다.';
-    body.appendChild(hint);
-    const lab = el('label');
-    lab.title = '카카오톡 채팅방을 읽기만 합니다';
-    const cb = el('input'); cb.type = 'checkbox';
-    lab.append(cb, document.createTextNode(' 카카오톡 일정도 읽기'));
-    body.appendChild(lab);
-    const by = $('modal-yes'), bn = $('modal-no');
-    const oldNo = bn.textContent;
-    by.textContent = '시작';
-    bn.textContent = month ? '나중에' : '닫기';
-    const done = (v) => { by.onclick = null; bn.onclick = null; bn.textContent = oldNo; $('modal').hidden = true; resolve(v); };
-    by.onclick = () => done({ kakao: cb.checked });
-    bn.onclick = () => done(null);
-    $('modal').hidden = false;
+  const last = lsGet('vellumar.expandLast');
+  return dialog({
+    title: month ? '정보 확충을 할 때가 됐습니다' : '정보 확충',
+    yes: '시작', no: month ? '나중에' : '닫기',
+    build: (body) => {
+      body.appendChild(el('p', null, last ? '마지막: ' + ymdDots(last) + '. 그 뒤로 올라온 공문·문서·학사일정을 모읍니다.' : '업무 폴더를 먼저 읽고, 없는 것만 나이스·K-에듀파인에서 찾습니다.'));
+      body.appendChild(el('p', null, '문서 범위: ' + SCOPE_TEXT[docScope()]));
+      const hint = el('p', 'hint', '시작 전에 크롬에서 나이스·K-에듀파인에 로그인해 두세요.');
+      hint.title = '읽을 것이 많으면 AI 사용량(토큰)이 크게 들고 시간도 걸립니다. 업무 폴더에 참고할 자료를 많이 넣어 두면 덜 쓰입니다.';
+      body.appendChild(hint);
+      const lab = el('label');
+      lab.title = '카카오톡 채팅방을 읽기만 합니다';
+      const cb = el('input'); cb.type = 'checkbox';
+      lab.append(cb, document.createTextNode(' 카카오톡 일정도 읽기'));
+      body.appendChild(lab);
+      return () => ({ kakao: cb.checked });
+    },
   });
 }
+let expandAsking = false;
 function startExpand(why) {
   const month = why === 'month';
+  // One question per request: a second press while it is asked adds no second request.
+  if (expandAsking) return Promise.resolve();
+  expandAsking = true;
   return expandAsk(month).then((ans) => {
+    expandAsking = false;
     if (!ans) {
       if (month) lsSet('vellumar.expandSnooze', utcToday(7 * 86400000));
       return;
@@ -1092,9 +1196,16 @@ function expandMonthly() {
       const snooze = lsGet('vellumar.expandSnooze');
       if (snooze && snooze > utcToday()) return;
       const last = lsGet('vellumar.expandLast');
-      if (!last || Date.now() - Date.parse(last) > 30 * 86400000) startExpand('month');
+      if (!last || Date.now() - Date.parse(last) > 30 * 86400000) offerWhenFree();
     });
   }).catch(() => {});
+}
+// The offer never covers another dialog: the page's own wait in turn anyway, the skill editor's
+// is waited out.
+function offerWhenFree() {
+  if (document.querySelector('body > .modal:not(#modal)')) { setTimeout(offerWhenFree, 1000); return; }
+  if (!$('wiz').hidden) return;
+  startExpand('month');
 }
 
 // ---- AI connection: check, hero, plan, prerequisites, connection run ----
@@ -1481,6 +1592,7 @@ function mainStart() {
   document.querySelectorAll('#snav button').forEach((b) => b.addEventListener('click', () => showPane(b.dataset.pane)));
   $('b-expand').onclick = () => startExpand();
   $('c-nodir-go').onclick = () => { if (window.wizOpen) window.wizOpen(); };
+  dialogWire();
   boardWire(); schoolWire(); meWire(); folderWire(); privacyWire(); keysWire(); calendarWire(); programWire(); installWire();
   setDocScope(docScope());
   expandLabel();

@@ -111,8 +111,11 @@
     c.appendChild(ul);
     return c;
   }
+  // Once at a time: the check afterwards enables the button again when there is something to fix.
   function fix(prefix) {
+    if (busy) return Promise.resolve();
     busy = true;
+    $('sk-fix').disabled = true;
     return invoke('skills_fix', { force: [] }).then((lines) => (Array.isArray(lines) ? lines : []).join(' / '), (e) => prefix + errText(e)).then((text) => {
       busy = false;
       skillMsg = text;

@@ -14,7 +14,7 @@ const WZ_BASE = [
 const WZ_MARK = { ok: '✓', kept: '·', skip: '–', fail: '✕', wait: '…' };
 const WZ_STAGE = { tools: '도구 놓기', register: 'AI 연결', dedupe: '옛 이름', privacy: '학습 끄기', kit: '업무 폴더', module: '더 연결', prereq: '프로그램', update: '도구 업데이트' };
 const WZ_SITE = { claude: 'claude.ai (Anthropic)', codex: 'chatgpt.com (OpenAI)', antigravity: 'accounts.google.com (Google)' };
-const wz = { step: 0, ob: null, school: null, folder: null, ran: false, running: false, rows: [], chosen: [], installed: {} };
+const wz = { step: 0, ob: null, school: null, folder: null, ran: false, running: false, rows: [], kit: {}, chosen: [], installed: {} };
 
 function wzMark(st) { return WZ_MARK[st] !== undefined ? WZ_MARK[st] : st; }
 function wzRow(stage, what, status, text) {
@@ -26,6 +26,7 @@ function wzRow(stage, what, status, text) {
   li.dataset.st = status;
   const label = window.stepWhat ? window.stepWhat({ stage: stage, what: what }) : what;
   li.textContent = wzMark(status) + ' ' + (WZ_STAGE[stage] || stage) + ' · ' + label + ' ' + (text || '');
+  if (stage === 'kit') wz.kit[what] = { status: status, text: text || '' };
   if (old && old.dataset.st === 'wait') { list.insertBefore(li, old); old.remove(); } else list.appendChild(li);
   li.scrollIntoView();
 }
@@ -245,6 +246,7 @@ async function wzRunSteps() {
   $('w-run').disabled = true; $('w-next').disabled = true;
   $('w-rows').replaceChildren();
   wz.rows = [];
+  wz.kit = {};
   $('w-auth').hidden = true;
   if (window.aiSetChosen) window.aiSetChosen(wz.chosen.slice());
   const now = $('w-nowline'), msg = $('w-msg');
@@ -347,12 +349,22 @@ function wzLine(list, ok, text) {
   list.appendChild(li);
   return li;
 }
+// The work-session folder line tells what the run made of it, not what was chosen.
+const WZ_KIT = ['업무 세션 키트', '업무 세션 폴더', '업무 폴더'];
+function wzFolderLine(list) {
+  const rows = WZ_KIT.map((w) => wz.kit[w]).filter((r) => r && r.status !== 'wait');
+  const bad = rows.find((r) => r.status === 'fail');
+  const where = wz.folder && wz.folder.session ? wz.folder.session : '';
+  if (bad) wzLine(list, false, '업무 세션 폴더를 만들지 못했습니다: ' + bad.text + ' (AI 연결 탭에서 다시)');
+  else if (rows.length) wzLine(list, true, '업무 세션 폴더: ' + (where || rows[0].text));
+  else wzLine(list, false, '업무 세션 폴더는 아직 없습니다(설정 → 업무 폴더에서 고른 뒤 AI 연결 탭의 [연결하기])');
+}
 function wzSummary() {
   const list = $('w-ready');
   list.replaceChildren();
   const s = wz.school;
   wzLine(list, !!s, s ? s.name + ' · ' + (s.district || s.office) : '학교를 고르지 않았습니다(설정 → 우리 학교)');
-  wzLine(list, true, '업무 세션 폴더: ' + (wz.folder && wz.folder.session ? wz.folder.session : '기본 자리'));
+  wzFolderLine(list);
   if (wz.ran) {
     const rows = wz.rows;
     if (rows.some((r) => r.stage === 'register' && r.what === 'AI 연결' && r.status === 'skip')) {
@@ -399,7 +411,7 @@ function wzClose() {
 function wizOpen() {
   return invoke('onboard_get', {}).then((ob) => {
     wz.ob = ob || {};
-    wz.ran = false; wz.running = false; wz.rows = []; wz.chosen = []; wz.folder = null;
+    wz.ran = false; wz.running = false; wz.rows = []; wz.kit = {}; wz.chosen = []; wz.folder = null;
     $('w-rows').replaceChildren(); $('w-msg').textContent = ''; $('w-authlist').replaceChildren(); $('w-auth').hidden = true;
     $('w-run').textContent = '시작'; $('w-run').disabled = false;
     wzShowSchool(wz.ob.school || null);
@@ -417,29 +429,29 @@ $('w-sform').addEventListener('submit', wzSearch);
 $('w-sother').onclick = () => { wzShowSchool(null); $('w-next').disabled = wz.step === 1; $('w-sq').focus(); };
 $('w-root').addEventListener('change', wzLook);
 $('w-look').onclick = wzLook;
-$('w-pick').onclick = () => invoke('pick_folder', { start: $('w-root').value.trim() || null }).then((p) => { if (p) { $('w-root').value = p; wzLook(); } },
-  (e) => { $('w-fdesc').textContent = '폴더 고르기 창을 띄우지 못했습니다: ' + errText(e); });
+$('w-pick').onclick = () => holding($('w-pick'), () => invoke('pick_folder', { start: $('w-root').value.trim() || null }).then((p) => { if (p) { $('w-root').value = p; return wzLook(); } },
+  (e) => { $('w-fdesc').textContent = '폴더 고르기 창을 띄우지 못했습니다: ' + errText(e); }));
 $('w-run').onclick = () => { wzRun(); };
 $('w-codego').onclick = () => {
   const code = $('w-code').value.trim();
   if (!code) return;
   $('w-code').value = '';
-  invoke('auth_code', { code: code }).then(() => { $('w-nowline').textContent = '코드를 넘겼습니다. 잠시 기다리세요.'; }, (e) => { $('w-nowline').textContent = errText(e); });
+  holding($('w-codego'), () => invoke('auth_code', { code: code }).then(() => { $('w-nowline').textContent = '코드를 넘겼습니다. 잠시 기다리세요.'; }, (e) => { $('w-nowline').textContent = errText(e); }));
 };
 $('w-next').onclick = () => {
   if (wz.step === 6) { wzClose(); return; }
   if (wz.step === 4 && !wz.chosen.length) return;
-  if (wz.step === 2) { wzSaveMe().then(() => wzGo(3)); return; }
+  if (wz.step === 2) { holding($('w-next'), wzSaveMe).then(() => wzGo(3)); return; }
   wzGo(wz.step + 1);
 };
 $('w-prev').onclick = () => wzGo(wz.step - 1);
 $('w-skip').onclick = wzClose;
 $('w-expand').onclick = () => { wzClose(); if (window.startExpand) window.startExpand(); };
-$('w-plan-file').onclick = () => invoke('refs_upload', { name: '학교교육계획', note: '올해 학교교육계획 · AI 가 학교 행사·일정·업무를 파악할 때 먼저 읽음' }).then((r) => {
+$('w-plan-file').onclick = () => holding($('w-plan-file'), () => invoke('refs_upload', { name: '학교교육계획', note: '올해 학교교육계획 · AI 가 학교 행사·일정·업무를 파악할 때 먼저 읽음' }).then((r) => {
   if (!r) return;
   $('w-plan-msg').textContent = '넣었습니다: ' + r.name + ' (DB 탭 「양식」 칸)';
   $('w-plan-file').textContent = '다른 파일로 바꾸기';
-}, (e) => { $('w-plan-msg').textContent = '넣지 못했습니다: ' + errText(e); });
+}, (e) => { $('w-plan-msg').textContent = '넣지 못했습니다: ' + errText(e); }));
 $('w-copy').onclick = () => {
   const t = $('w-phrase').textContent;
   const done = () => { $('w-copy').textContent = '복사함'; };

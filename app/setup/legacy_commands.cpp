@@ -15,6 +15,7 @@
 #include "core/workspace/config_target.h"
 #include "core/workspace/file_stamp.h"
 #include "core/workspace/legacy.h"
+#include "core/workspace/system_error_text.h"
 #include "core/workspace/vault.h"
 #include "platform/process.h"
 
@@ -81,7 +82,7 @@ Result<Json> merge_old_release(const workspace::LegacyProgram& program) {
       fmt::format("VellumarPrior.merged-{}", workspace::file_stamp(std::chrono::system_clock::now()));
   std::error_code ec;
   fs::rename(program.path, moved, ec);
-  if (ec) return fail(fmt::format("1.x 폴더를 옮기지 못했습니다(쓰는 중일 수 있음): {}", ec.message()));
+  if (ec) return fail(fmt::format("1.x 폴더를 옮기지 못했습니다(쓰는 중일 수 있음): {}", workspace::system_error_text(ec)));
   return Json::array({fmt::format("1.x 프로그램 폴더를 옆으로 옮김: {}", moved.string())});
 }
 

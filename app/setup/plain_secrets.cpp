@@ -7,6 +7,7 @@
 #include "core/school/ical_subscriptions.h"
 #include "core/school/takeover.h"
 #include "core/workspace/known_dirs.h"
+#include "core/workspace/system_error_text.h"
 
 namespace vellumar::app {
 namespace {
@@ -38,7 +39,7 @@ Result<Json> plain_remove(const Json& args, CommandContext&) {
   std::error_code ec;
   if (!fs::remove(path, ec) || ec) {
     if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    return fail(ec.message());
+    return fail(workspace::system_error_text(ec));
   }
   return Json(nullptr);
 }

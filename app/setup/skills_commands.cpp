@@ -15,6 +15,7 @@
 #include "core/registry/skills_status.h"
 #include "core/workspace/file_replace.h"
 #include "core/workspace/file_stamp.h"
+#include "core/workspace/system_error_text.h"
 #include "core/workspace/text_utf8.h"
 #include "core/workspace/utf8.h"
 #include "core/workspace/work_folders.h"
@@ -36,11 +37,11 @@ fs::path backup_folder(const fs::path& roaming) {
 Result<fs::path> fresh_backup_dir(const fs::path& parent, const std::string& name) {
   std::error_code ec;
   fs::create_directories(parent, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(workspace::system_error_text(ec));
   for (int n = 1;; ++n) {
     const fs::path candidate = parent / (n == 1 ? name : fmt::format("{}-{}", name, n));
     if (fs::create_directory(candidate, ec)) return candidate;
-    if (ec) return fail(ec.message());
+    if (ec) return fail(workspace::system_error_text(ec));
   }
 }
 
@@ -129,10 +130,10 @@ Result<Json> skill_save(const Json& args, CommandContext&) {
   if (fs::is_regular_file(paths.installed, ec)) {
     const fs::path keep = TRY(fresh_backup_dir(backup_folder(context.dirs.roaming) / ai, name));
     fs::copy_file(paths.installed, keep / "SKILL.md", fs::copy_options::none, ec);
-    if (ec) return fail(fmt::format("백업하지 못했습니다: {}", ec.message()));
+    if (ec) return fail(fmt::format("백업하지 못했습니다: {}", workspace::system_error_text(ec)));
   }
   fs::create_directories(paths.installed.parent_path(), ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(workspace::system_error_text(ec));
   // Whole or not at all: the teacher's skill is never left half written.
   if (auto saved = workspace::replace_file(paths.installed, text); !saved)
     return fail(fmt::format("저장하지 못했습니다: {}", saved.error()));

@@ -1,11 +1,14 @@
 #include "app/shell/dispatcher.h"
 
 #include <exception>
+#include <new>
+#include <system_error>
 
 #include <fmt/format.h>
 
 #include "app/shell/arg_decode.h"
 #include "app/shell/own_commands.h"
+#include "core/workspace/system_error_text.h"
 
 namespace vellumar::app {
 namespace {
@@ -17,7 +20,7 @@ Result<Json> run_body(const CommandBody& body, std::string_view name, const Json
   try {
     return body(args, ctx);
   } catch (const std::exception& e) {
-    return fail(fmt::format("명령 {} 을(를) 마치지 못했습니다: {}", name, e.what()));
+    return fail(fmt::format("명령 {} 을(를) 마치지 못했습니다: {}", name, exception_text(e)));
   } catch (...) {
     return fail(fmt::format("명령 {} 을(를) 마치지 못했습니다", name));
   }
@@ -31,6 +34,13 @@ std::string unknown_command_text(std::string_view name) {
 
 std::string missing_body_text(std::string_view name) {
   return fmt::format("이 판에는 아직 없는 명령입니다: {}", name);
+}
+
+std::string exception_text(const std::exception& e) {
+  if (const auto* sys = dynamic_cast<const std::system_error*>(&e)) return workspace::system_error_text(sys->code());
+  if (dynamic_cast<const Json::exception*>(&e)) return "받은 자료의 꼴이 예상과 다릅니다";
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "메모리가 모자랍니다";
+  return "프로그램 안의 잘못입니다";
 }
 
 Dispatcher::Dispatcher(const CommandTable& bodies, Runtime& runtime) : runtime_(runtime) {

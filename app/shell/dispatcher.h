@@ -2,6 +2,7 @@
 // The front end's command dispatcher: matches a call's name against the 94 rows, checks its
 // arguments, answers the shell's own commands on the calling thread and starts every other body
 // as a detached task, so the window never waits for a body.
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ struct Call {
 std::string unknown_command_text(std::string_view name);
 // The rejection of a known name whose body this build does not have yet.
 std::string missing_body_text(std::string_view name);
+// What an exception that escaped a body tells the teacher: the libraries' own English texts say
+// nothing to a teacher and stay out of the window.
+std::string exception_text(const std::exception& e);
 
 class Dispatcher {
  public:

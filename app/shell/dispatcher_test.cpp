@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <set>
 #include <stdexcept>
@@ -216,7 +218,30 @@ TEST(Dispatch, BodiesRunOffTheCallingThreadAndAnswerInTheirOwnOrder) {
                {"perm", "all"}, {"subModels", Json::object()}, {"scope", "all"}};
   auto boom = call(d, "chat_send", send);
   ASSERT_TRUE(boom);
-  EXPECT_EQ(boom->error(), "명령 chat_send 을(를) 마치지 못했습니다: boom");
+  EXPECT_EQ(boom->error(), "명령 chat_send 을(를) 마치지 못했습니다: 프로그램 안의 잘못입니다");
+}
+
+// The libraries' own English texts never reach the window: what escapes a body is told in Korean.
+TEST(Dispatch, ExceptionsAreToldInKorean) {
+  struct Case {
+    std::function<void()> raise;
+    const char* text;
+  };
+  const Case cases[] = {
+      {[] { [[maybe_unused]] Json j = Json::parse("{"); }, "받은 자료의 꼴이 예상과 다릅니다"},
+      {[] { (void)Json(1).get<std::string>(); }, "받은 자료의 꼴이 예상과 다릅니다"},
+      {[] { (void)std::filesystem::file_size("/없는/파일"); }, "파일이나 폴더가 없습니다"},
+      {[] { throw std::bad_alloc(); }, "메모리가 모자랍니다"},
+      {[] { (void)std::vector<int>().at(3); }, "프로그램 안의 잘못입니다"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.raise();
+      ADD_FAILURE() << c.text;
+    } catch (const std::exception& e) {
+      EXPECT_EQ(exception_text(e), c.text) << e.what();
+    }
+  }
 }
 
 // Found in the window: four update checks hanging on an unreachable feed made the board's poll

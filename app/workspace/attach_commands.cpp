@@ -12,6 +12,7 @@
 #include "core/workspace/file_replace.h"
 #include "core/workspace/leftovers.h"
 #include "core/workspace/refs.h"
+#include "core/workspace/system_error_text.h"
 #include "core/workspace/text_utf8.h"
 #include "core/workspace/utf8.h"
 #include "platform/file_names.h"
@@ -171,7 +172,7 @@ Result<Json> chat_save_paste(const Json& args, CommandContext&) {
   fs::path folder = chat::conversations_dir(dirs) / "붙인 파일";
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(ws::system_error_text(ec));
   const std::string name = clean_paste_name(args["name"].get_ref<const std::string&>());
   // Pastes that were killed while their bytes were written.
   ws::remove_dead_leftovers(folder, [](std::string_view entry) -> std::optional<long> {
@@ -215,7 +216,7 @@ Result<Json> outputs_keep(const Json& args, CommandContext&) {
   fs::path folder = chat::conversations_dir(dirs) / conv / "산출물";
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(ws::system_error_text(ec));
   std::size_t copied = 0, seen = 0;
   for (const Json& entry : args["paths"]) {
     if (seen++ == kMaxKeptOutputs) break;

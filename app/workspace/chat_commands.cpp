@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/shell/body_helpers.h"
+#include "app/shell/dispatcher.h"
 #include "app/workspace/workspace_daily.h"
 #include "core/chat/chat_turn.h"
 #include "core/install/manifest.h"
@@ -261,7 +262,7 @@ Result<Json> chat_send(const Json& args, CommandContext& ctx) {
     conv.msgs.push_back(std::move(answer));
     conv.updated = chat::local_now_minutes();
   } catch (const std::exception& e) {
-    return fail(std::string("답을 받는 일이 멈췄습니다: ") + e.what());
+    return fail("답을 받는 일이 멈췄습니다: " + exception_text(e));
   }
   TRY(chat::save_conversation(dirs, conv));
   return Json(nullptr);

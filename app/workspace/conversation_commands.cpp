@@ -10,6 +10,7 @@
 #include "core/chat/chat_args.h"
 #include "core/install/login_status.h"
 #include "core/workspace/agent_from_name.h"
+#include "core/workspace/system_error_text.h"
 #include "core/workspace/work_folders.h"
 #include "core/workspace/json_bounds.h"
 #include "platform/process.h"
@@ -102,7 +103,7 @@ Result<Json> chat_remove(const Json& args, CommandContext&) {
   if (!path) return fail("대화 번호가 이상합니다");
   std::error_code ec;
   fs::remove(*path, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(workspace::system_error_text(ec));
   return Json(nullptr);
 }
 

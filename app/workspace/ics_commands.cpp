@@ -11,6 +11,7 @@
 #include "core/workspace/date_ymd.h"
 #include "core/workspace/file_replace.h"
 #include "core/workspace/known_dirs.h"
+#include "core/workspace/system_error_text.h"
 #include "core/workspace/text_utf8.h"
 #include "platform/env.h"
 
@@ -108,7 +109,7 @@ Result<Json> write_school_ics(const std::optional<workspace::School>& school,
 
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(workspace::system_error_text(ec));
   // Through a temporary file: a calendar program never reads half an export.
   if (auto written = workspace::replace_file(file, text); !written)
     return fail(fmt::format("파일을 쓰지 못했습니다({})", written.error()));

@@ -24,11 +24,15 @@ Result<Json> me_save(const Json& args, CommandContext&) {
   auto given = ws::me_from_json(args["me"]);
   if (!given) return fail("명령 me_save 의 인자 me 를 읽지 못했습니다: 프로필 기록의 꼴이 다릅니다");
   ws::KnownDirs dirs = TRY(require_user_dirs());
+  // The settings pane sends no account and keeps the stored one; the first-run wizard asks for it,
+  // and what the teacher typed there is saved.
+  const bool with_account = args["me"].contains("account");
   ws::Me me = TRY(ws::profile_update(dirs.roaming, [&](ws::Me& stored) {
     stored.name = std::move(given->name);
     stored.position = std::move(given->position);
     stored.duties = std::move(given->duties);
     stored.duty_file = std::move(given->duty_file);
+    if (with_account) stored.account = std::move(given->account);
   }));
   auto filled = TRY(ws::school_info_write(me, ws::school_load(dirs.roaming)));
   Json out = Json::array();

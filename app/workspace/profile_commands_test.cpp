@@ -28,12 +28,20 @@ TEST_F(ProfileTest, GetWithoutSettingsGivesAnEmptyProfileAndTheDuties) {
 TEST_F(ProfileTest, SaveTakesOnlyTheEditedFields) {
   ws::Me stored{"옛 이름", "교사", {"담임"}, "업무.md", "/kit", "kit-gpt", "me@example.org"};
   ASSERT_TRUE(ws::profile_save(roaming(), stored).has_value());
-  Json sent{{"name", " 김 선생 "}, {"position", "부장"}, {"kit_root", ""}, {"edition", ""}, {"account", "other@x.org"}};
+  // As the settings pane sends it: no account, empty kit root and edition.
+  Json sent{{"name", " 김 선생 "}, {"position", "부장"}, {"kit_root", ""}, {"edition", ""}};
   auto reply = me_save(Json{{"me", sent}}, ctx);
   ASSERT_TRUE(reply.has_value()) << reply.error();
   EXPECT_EQ(*reply, Json::array());  // no school file under that kit root
   ws::Me want{" 김 선생 ", "부장", {}, "", "/kit", "kit-gpt", "me@example.org"};
   EXPECT_EQ(ws::profile_load(roaming()), want);
+  // As the first-run wizard sends it: the e-mail typed there is saved, an emptied one too.
+  for (const char* account : {"other@x.org", ""}) {
+    sent["account"] = account;
+    ASSERT_TRUE(me_save(Json{{"me", sent}}, ctx).has_value());
+    want.account = account;
+    EXPECT_EQ(ws::profile_load(roaming()), want);
+  }
   EXPECT_EQ(me_save(Json{{"me", "x"}}, ctx).error(),
             "명령 me_save 의 인자 me 를 읽지 못했습니다: 묶음(객체) 이(가) 와야 하는데 글 이(가) 왔습니다");
 }

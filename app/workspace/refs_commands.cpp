@@ -7,6 +7,7 @@
 #include "app/workspace/workspace_daily.h"
 #include "core/workspace/known_dirs.h"
 #include "core/workspace/refs.h"
+#include "core/workspace/system_error_text.h"
 #include "platform/shell.h"
 
 namespace vellumar::app {
@@ -86,7 +87,7 @@ Result<Json> refs_form_dir(const Json&, CommandContext&) {
   fs::path forms = ws::forms_dir(ws::data_dir());
   std::error_code ec;
   fs::create_directories(forms, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(ws::system_error_text(ec));
   return path_json(forms);
 }
 

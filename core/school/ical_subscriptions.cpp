@@ -42,15 +42,26 @@ void clear_unfinished_adds(json& doc) {
   else doc[kAdding] = still;
 }
 
-}  // namespace
-
-Result<void> ical_add(const fs::path& roaming, const std::string& raw_name, const std::string& raw_address) {
-  std::string name(workspace::trim_unicode(raw_name));
+// The trimmed address with webcal: read as https:.
+std::string address_of(const std::string& raw_address) {
   std::string address(workspace::trim_unicode(raw_address));
   if (workspace::ascii_lower(address.substr(0, 7)) == "webcal:") address = "https:" + address.substr(7);
-  if (name.empty()) return fail("캘린더 이름을 적어 주세요.");
-  if (!workspace::ascii_lower(address).starts_with("https://"))
+  return address;
+}
+
+}  // namespace
+
+Result<void> ical_check(const std::string& name, const std::string& address) {
+  if (workspace::trim_unicode(name).empty()) return fail("캘린더 이름을 적어 주세요.");
+  if (!workspace::ascii_lower(address_of(address)).starts_with("https://"))
     return fail("https:// 로 시작하는 iCal 주소를 넣어 주세요.");
+  return {};
+}
+
+Result<void> ical_add(const fs::path& roaming, const std::string& raw_name, const std::string& raw_address) {
+  TRY(ical_check(raw_name, raw_address));
+  std::string name(workspace::trim_unicode(raw_name));
+  std::string address = address_of(raw_address);
   // The name is noted as being added before the address goes into the vault, and listed after,
   // all under one hold of the settings lock: a run killed on the way leaves a noted name, whose
   // address the next run takes out of the vault again, never a private address without a name.

@@ -9,6 +9,8 @@
 
 namespace vellumar::school {
 
+// Whether `ical_add` would take this name and address: its refusal, without storing anything.
+[[nodiscard]] Result<void> ical_check(const std::string& name, const std::string& address);
 // Stores the address (a webcal: address becomes https:) and adds the name once.
 [[nodiscard]] Result<void> ical_add(const std::filesystem::path& roaming, const std::string& name,
                                     const std::string& address);

@@ -68,6 +68,11 @@ ImportResult settings_row(const fs::path& settings, const std::vector<json>& kep
       if (!added) note = n + ": " + added.error();
     } else {
       imported = false;
+      // Without importing, the row still tells why an address would stay behind.
+      if (!import) {
+        if (auto checked = ical_check(n, entry["url"].get<std::string>()); !checked)
+          note += (note.empty() ? "" : " · ") + n + ": " + checked.error();
+      }
     }
   }
   return ImportResult{path_text(settings), "iCal 비공개 주소 " + std::to_string(kept.size()) + "개", imported, note};

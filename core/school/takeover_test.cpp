@@ -69,6 +69,7 @@ TEST_F(TakeoverTest, ScanningReportsWithoutTouchingAnything) {
   EXPECT_EQ(rows[2].file, (fieldrunner() / "settings.json").string());
   EXPECT_EQ(rows[2].what, "iCal 비공개 주소 1개");
   EXPECT_FALSE(rows[2].imported);
+  EXPECT_EQ(rows[2].note, "");  // an address that an import would take needs no word
   EXPECT_TRUE(added.empty());
   EXPECT_TRUE(fs::exists(noctila() / "google-token.json"));
   EXPECT_EQ(workspace::vault_get("google/token"), kToken);
@@ -85,11 +86,18 @@ TEST_F(TakeoverTest, AfterAnImportLaterLooksShowWhatMovedAndWhyTheRestStays) {
   write_file(noctila() / "google-client.json", test::installed_client_file());
   write_file(fieldrunner() / "google-token.json", kToken);
   write_file(fieldrunner() / "settings.json", old_settings(R"([{"name":"학교","url":"http://a/x.ics"}])"));
+  // The window draws the list from a look, not from the import: the look alone says why.
+  const std::string why = "학교: https:// 로 시작하는 iCal 주소를 넣어 주세요.";
+  auto before = scan(false);
+  ASSERT_EQ(before.size(), 4u);
+  EXPECT_EQ(before[2].note, why);
+  EXPECT_TRUE(added.empty());
   auto moved = scan(true);
   ASSERT_EQ(moved.size(), 4u);
   auto later = scan(false);
   ASSERT_EQ(later.size(), 4u);
   EXPECT_TRUE(later[0].imported && later[1].imported);
+  EXPECT_EQ(later[2].note, why);
   EXPECT_EQ(moved[2].what, "iCal 비공개 주소 1개");
   EXPECT_FALSE(moved[2].imported);
   EXPECT_EQ(moved[2].note, "학교: https 주소만 됩니다");

@@ -17,6 +17,7 @@ function page(turn, extra, opts) {
     chat_models: [{ id: 'auto', label: '자동', available: true }, { id: 'sonnet', label: 'Sonnet', available: true }, { id: 'haiku', label: 'Haiku', available: true }],
     chat_limits: { bars: [], note: '' },
     outputs_keep: null,
+    notify_done: null,
   }, extra || {});
   const p = openPage(dir, answers, opts);
   answers.chat_send = (args) => turn(args, (ev) => p.bridge.listeners['chat-event']({ payload: { conv: args.conv, ev } }));
@@ -109,6 +110,52 @@ test('answers: question card, markdown link and code fence are text only', async
   buttons[1].click();
   await settle(20);
   assert.strictEqual(sends(bridge)[1].message, '나 안');
+});
+
+// Found in the window: "정보/방과후 운영 계획.hwpx" in an answer's wording became an output button.
+test('outputs: paths of both platforms, never Korean wording with a slash', async () => {
+  const cases = [
+    ['정보/방과후 운영 계획.hwpx 를 바탕으로 정리했습니다.', []],
+    ['A/B 안.md 두 가지를 비교했습니다.', []],
+    ['저장: /home/t/학교/00 업무 세션/결과.hwpx 에 두었습니다.', ['/home/t/학교/00 업무 세션/결과.hwpx']],
+    ['표는 C:\\업무\\표.xlsx를 보세요. 사본은 D:\\백업\\표.xlsx', ['C:\\업무\\표.xlsx', 'D:\\백업\\표.xlsx']],
+    ['주소 https://x.example/a.pdf 는 웹입니다', []],
+  ];
+  for (const [text, want] of cases) {
+    const { win, bridge, $ } = page((args, emit) => { emit({ t: 'text', d: text }); emit({ t: 'done', ok: true }); return null; });
+    await win.chatShow();
+    await settle();
+    $('c-in').value = '해 줘'; $('c-send').click();
+    await settle(20);
+    const kept = plain(bridge.calls.filter((c) => c[0] === 'outputs_keep').map((c) => c[1].paths));
+    assert.deepStrictEqual(kept, want.length ? [want] : [], text);
+  }
+});
+
+// Found in the window: an agent that ended well without a word left an empty bubble and a green DONE.
+test('a turn that ends without a word says so and is not marked done', async () => {
+  const { win, $ } = page((args, emit) => { emit({ t: 'done', ok: true }); return null; });
+  await win.chatShow();
+  await settle();
+  $('c-in').value = '해 줘'; $('c-send').click();
+  await settle(20);
+  const bubble = [...$('c-log').querySelectorAll('.bub')].pop();
+  assert.strictEqual(bubble.textContent, 'AI 가 아무 답도 남기지 않고 끝났습니다. 다시 보내 보세요.');
+  const trace = [...$('c-trace').children].map((c) => c.textContent.slice(9));
+  assert.ok(!trace.some((t) => t.startsWith('DONE')), trace.join('\n'));
+});
+
+// Found in the window: the finished-answer notice showed the answer's markdown as it was.
+test('the notice of a finished answer is plain text', async () => {
+  const text = '## 결과\n- **주간계획** 초안을 `C:\\업무` 에 두었습니다\n| 날짜 | 일 |\n|---|---|\n| 3. 9. | 회의 |\n[질문] 보낼까요?\n1) 예\n2) 아니요';
+  const { win, bridge, $ } = page((args, emit) => { emit({ t: 'text', d: text }); emit({ t: 'done', ok: true }); return null; });
+  win.document.hasFocus = () => false;
+  await win.chatShow();
+  await settle();
+  $('c-in').value = '해 줘'; $('c-send').click();
+  await settle(20);
+  const notes = plain(bridge.calls.filter((c) => c[0] === 'notify_done').map((c) => c[1].body));
+  assert.deepStrictEqual(notes, ['결과 주간계획 초안을 C:\\업무 에 두었습니다 날짜 · 일 3. 9. · 회의 보낼까요?']);
 });
 
 test('a lost sign-in error brings the sign-in box, with the code field for Claude', async () => {

@@ -52,4 +52,39 @@ test('dropped files: accepted and refused both listed, not an error', async () =
   assert.strictEqual($('db-msg').className, 'msg');
 });
 
+test('paths are joined with the separator of the folder given', () => {
+  const { win } = openPage(dir, {});
+  const cases = [
+    [['C:\\Users\\t\\data\\양식', '계획서 양식.hwpx'], 'C:\\Users\\t\\data\\양식\\계획서 양식.hwpx'],
+    [['/home/t/.vellumar/data/양식', '계획서 양식.hwpx'], '/home/t/.vellumar/data/양식/계획서 양식.hwpx'],
+    [['/home/t/드라이브/', '2026학년도', '학년 1'], '/home/t/드라이브/2026학년도/학년 1'],
+    [['G:\\내 드라이브', '교무'], 'G:\\내 드라이브\\교무'],
+    [['/', 'a'], '/a'],
+  ];
+  cases.forEach(([args, want]) => assert.strictEqual(win.pathJoin(...args), want, args.join(' + ')));
+  assert.strictEqual(win.pathDir('/home/t/a.hwpx'), '/home/t');
+  assert.strictEqual(win.pathDir('C:\\업무\\a.hwpx'), 'C:\\업무');
+  assert.strictEqual(win.pathDir('C:\\a.hwpx'), 'C:\\');
+});
+
+// Found in the window: "AI 로 양식 만들기" joined a POSIX forms folder and the name with a backslash.
+test('a form is asked for inside the forms folder, on either platform', async () => {
+  for (const [folder, want] of [['/home/t/.vellumar/data/양식', '/home/t/.vellumar/data/양식/현장체험학습 계획서 양식.hwpx'],
+    ['C:\\Users\\t\\양식', 'C:\\Users\\t\\양식\\현장체험학습 계획서 양식.hwpx']]) {
+    const runs = [];
+    const { win, $ } = openPage(dir, { refs_list: [], db_organized: null, skills_list: [], refs_form_dir: folder });
+    win.chatRun = (t) => runs.push(t);
+    $('db-make-name').value = '현장체험학습 계획서';
+    $('db-make').click();
+    await settle();
+    assert.strictEqual($('db-make').disabled, true, 'a second press while asked adds nothing');
+    $('modal-yes').click();
+    await settle();
+    win.timers.filter((t) => t.ms === 300 && t.f).forEach((t) => { const f = t.f; t.f = null; f(); });
+    assert.strictEqual(runs.length, 1);
+    assert.ok(runs[0].includes(' ' + want + ' 에 저장해.'), runs[0]);
+    assert.strictEqual($('db-make').disabled, false);
+  }
+});
+
 runTests(tests);

@@ -54,6 +54,55 @@ test('declining the monthly offer snoozes it for seven days', async () => {
   assert.strictEqual(win.lsGet('vellumar.expandSnooze'), new Date(Date.now() + 7 * 86400000).toISOString().slice(0, 10));
 });
 
+// Found in the window: a question arriving while a message was open took the dialog over, so
+// the message's promise never settled and every later question lost its "no" button.
+test('dialogs wait in turn, each with its own buttons', async () => {
+  const { win, $ } = page();
+  const told = win.tell('상황판 파일을 잠그지 못했습니다');
+  const offer = win.startExpand('month');
+  const asked = win.ask('목록에서 지우기', ['「가」 을(를) 목록에서 지울까요?'], '지우기');
+  const shown = () => [$('modal-title').textContent, $('modal-no').hidden, $('modal-no').textContent, $('modal-yes').textContent];
+  assert.deepStrictEqual(shown(), ['하지 못했습니다', true, '그만두기', '닫기']);
+  assert.strictEqual($('modal').dataset.waiting, '2');
+  $('modal-yes').click();
+  assert.strictEqual(await told, undefined);
+  assert.deepStrictEqual(shown(), ['정보 확충을 할 때가 됐습니다', false, '나중에', '시작']);
+  $('modal-no').click();
+  assert.strictEqual(await offer, undefined);
+  assert.deepStrictEqual(shown(), ['목록에서 지우기', false, '그만두기', '지우기']);
+  // A second request while one is asked adds no second question.
+  win.startExpand();
+  assert.strictEqual($('modal').dataset.waiting, '1');
+  $('modal-no').click();
+  assert.strictEqual(await asked, false);
+  assert.strictEqual($('modal-title').textContent, '정보 확충');
+  $('modal-no').click();
+  await settle();
+  assert.strictEqual($('modal').hidden, true);
+  // Answered, the request can be asked again.
+  win.startExpand();
+  assert.strictEqual($('modal').hidden, false);
+});
+
+test('a backup or a restore runs once at a time, and never both at once', async () => {
+  let finish = null;
+  const calls = [];
+  const { $ } = page({ backup_make: () => { calls.push('make'); return new Promise((ok) => { finish = ok; }); }, backup_restore: () => { calls.push('restore'); return null; } });
+  $('bk-make').click();
+  await settle();
+  assert.strictEqual($('bk-make').disabled, true);
+  assert.strictEqual($('bk-restore').disabled, true);
+  $('bk-make').click();
+  $('bk-restore').onclick();
+  await settle();
+  assert.deepStrictEqual(calls, ['make']);
+  finish({ path: '/home/t/바탕화면/VELLUMAR 백업.zip', files: 3, bytes: 2097152 });
+  await settle();
+  assert.strictEqual($('bk-make').disabled, false);
+  assert.strictEqual($('bk-restore').disabled, false);
+  assert.strictEqual($('bk-msg').textContent, '바탕 화면에 저장했습니다: /home/t/바탕화면/VELLUMAR 백업.zip (파일 3개, 2 MB)');
+});
+
 test('profile save splits the other duties at commas and middle dots', async () => {
   const { $, bridge } = page({ me_get: { me: { position: '교사', name: '', duties: ['정보'], duty_file: '' }, duties: ['정보', '과학'] }, me_save: ['학교 이름'] });
   await settle();

@@ -1,13 +1,18 @@
 // The front end as a teacher meets it: the embedded page in the real engine, served by the
 // program's own scheme under its policy, talking through the real bridge and dispatcher to
-// scripted command bodies, driven by clicks, keys, drops and pastes through the X server.
-// Each tab's main path leaves a picture in the build folder (ui-shots/).
+// scripted command bodies, driven by clicks, keys, drops and pastes through the X server. Each
+// tab also makes one round trip through the program's real bodies in the test's temporary home,
+// so a reply that lacks what the page needs shows. Each tab's main path leaves a picture in the
+// build folder (ui-shots/).
 #include <cairo.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <fstream>
 #include <cmath>
 #include <thread>
+#include <tuple>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +20,9 @@
 #include "app/shell/desktop.h"
 #include "app/shell/ui_assets.h"
 #include "app/shell/window/scripted_backend.h"
+#include "core/workspace/known_dirs.h"
+#include "core/workspace/profile.h"
+#include "core/workspace/refs.h"
 #include "platform/desktop/probe/window_probe.h"
 #include "platform/env.h"
 #include "platform/webview.h"
@@ -45,7 +53,22 @@ void click(std::string_view element) {
   probe::click(at[0].get<double>(), at[1].get<double>());
 }
 
+// Clicks the middle of an element where it stands, without scrolling it into view first.
+void press(std::string_view element) {
+  Json at = js("const b = " + std::string(element) + ".getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2];");
+  ASSERT_TRUE(at.is_array()) << "no element: " << element;
+  probe::click(at[0].get<double>(), at[1].get<double>());
+}
+
 std::string by_id(std::string_view id) { return "document.getElementById('" + std::string(id) + "')"; }
+
+// Types into the field and waits until the page holds the text: a click that follows may reach
+// the page before the last keys otherwise.
+#define TYPE_INTO(id, text)                                                                        \
+  do {                                                                                             \
+    probe::type(text);                                                                             \
+    WAIT(by_id(id) + ".value.endsWith(" + Json(std::string(text)).dump() + ")");                  \
+  } while (0)
 std::string by_text(std::string_view selector, std::string_view text) {
   return "[...document.querySelectorAll('" + std::string(selector) + "')].find((e) => e.textContent.trim() === '" +
          std::string(text) + "' && e.offsetParent !== null)";
@@ -90,7 +113,42 @@ class Page : public ::testing::Test {
   static void clear_storage() {
     (void)probe::eval("localStorage.clear(); localStorage.setItem('vellumar.expandLast', new Date().toISOString().slice(0, 10));");
   }
+
+  // The temporary home the real bodies work in, emptied of what earlier tests left there (the
+  // desktop's icons stay).
+  static fs::path home() { return fs::path(*platform::get_env("HOME")); }
+  static workspace::KnownDirs dirs() { return *workspace::known_dirs(); }
+  static void empty_home() {
+    for (const char* part : {"config", ".vellumar", "vault", ".noctila", "학교", "내 드라이브", "agents", "data/Google"})
+      fs::remove_all(home() / part);
+    fs::create_directories(home() / "agents");
+  }
+  // The program's own bodies for these names, in an emptied home.
+  static void real(std::initializer_list<std::string> names) {
+    empty_home();
+    backend().real(names);
+  }
+  // A work folder under a kit root stored in the profile, as the set-up leaves it.
+  static fs::path work_folder() {
+    const fs::path kit = home() / "학교";
+    fs::create_directories(kit / "00 업무 세션");
+    workspace::Me me;
+    me.kit_root = kit.string();
+    EXPECT_TRUE(workspace::profile_save(dirs().roaming, me));
+    return kit / "00 업무 세션";
+  }
+  // A stand-in for Claude Code that the real chat finds.
+  static void agent(const std::string& script) {
+    const fs::path file = home() / "agents" / "claude";
+    std::ofstream(file) << script;
+    fs::permissions(file, fs::perms::owner_all);
+  }
 };
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TEST(EmbeddedFiles, OnlyTheThirteenFrontEndFilesAndNineScriptHashes) {
   std::vector<std::string> keys;
@@ -473,6 +531,359 @@ TEST_F(Page, FirstRunWizardRunsToTheEnd) {
   WAIT("document.getElementById('wiz').hidden");
 }
 
+// ---- One dialog at a time, and the keyboard in it ----
+
+// Found in the window: the monthly offer, arriving over a message, took the dialog with only
+// "시작", and every later question lost its "no" button until the program was restarted.
+TEST_F(Page, TwoDialogsAtOnceWaitInTurnWithTheirOwnButtons) {
+  real({"board_apply"});
+  // The monthly look waits until the message is open, whatever the machine's speed.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  backend().on("onboard_get", [released](const Json&, CommandContext&) -> Result<Json> {
+    released.wait_for(20s);
+    return ScriptedBackend::table_reply("onboard_get");
+  });
+  (void)probe::eval("localStorage.removeItem('vellumar.expandLast');");
+  ASSERT_TRUE(probe::reload());
+  click(by_id("todo-text"));
+  TYPE_INTO("todo-text", "학급 회의 준비");
+  click(by_id("todo-date"));
+  probe::type("모름");
+  probe::key("Return");
+  WAIT("!document.getElementById('modal').hidden");
+  const std::string message = R"(return [document.getElementById('modal-title').textContent,
+                                       document.getElementById('modal-body').textContent,
+                                       document.getElementById('modal-no').hidden,
+                                       document.activeElement && document.activeElement.id];)";
+  Json refusal = js(message);
+  EXPECT_EQ(refusal[0], "하지 못했습니다");
+  EXPECT_NE(refusal[1].get<std::string>().find("날짜를 읽지 못했습니다"), std::string::npos) << refusal[1];
+  EXPECT_EQ(refusal[2], true);
+  EXPECT_EQ(refusal[3], "modal-yes") << "the message takes the focus to its button";
+
+  release.set_value();
+  // The offer has come: it waits behind the message (or, as it did, takes its place).
+  WAIT("document.getElementById('modal').dataset.waiting === '1' || document.getElementById('modal-title').textContent !== '하지 못했습니다'");
+  EXPECT_EQ(js(message), refusal) << "the offer took the message's place";
+  probe::key("Return");
+  WAIT("document.getElementById('modal-title').textContent === '정보 확충을 할 때가 됐습니다'");
+  const std::string buttons = R"(const no = document.getElementById('modal-no'), yes = document.getElementById('modal-yes');
+                                 return [no.hidden, no.textContent, yes.textContent, document.activeElement === no];)";
+  EXPECT_EQ(js(buttons), (Json{false, "나중에", "시작", true}));
+  shot("dialog-offer");
+  // Tab goes round the dialog's own controls and never reaches the page behind it.
+  const std::string focused = "const a = document.activeElement; return a.id || a.type;";
+  probe::key("Tab");
+  EXPECT_EQ(js(focused), "modal-yes");
+  probe::key("Tab");
+  EXPECT_EQ(js(focused), "checkbox");
+  probe::key("Tab");
+  EXPECT_EQ(js(focused), "modal-no");
+  probe::key("Escape");
+  WAIT("document.getElementById('modal').hidden");
+  EXPECT_TRUE(backend().calls("chat_send").empty()) << "Escape started the costly run";
+  EXPECT_NE(js("return localStorage.getItem('vellumar.expandSnooze');"), Json()) << "Escape is the offer's 나중에";
+  EXPECT_EQ(js(focused), "todo-date") << "the focus goes back where it was";
+
+  // A question after them still has both of its buttons.
+  tab("db");
+  WAIT(by_text("#db-tabs button", "자료 1"));
+  click(by_text("#db-tabs button", "자료 1"));
+  WAIT(by_text("#db-자료 button", "지우기"));
+  click(by_text("#db-자료 button", "지우기"));
+  WAIT("!document.getElementById('modal').hidden");
+  EXPECT_EQ(js(buttons), (Json{false, "그만두기", "지우기", true}));
+  probe::key("Escape");
+  WAIT("document.getElementById('modal').hidden");
+  EXPECT_TRUE(backend().calls("refs_remove").empty());
+}
+
+// Found in the window: a refusal shown while the message box kept the focus, and Enter, the usual
+// way to close a message, sent the text behind it to the agent.
+TEST_F(Page, EnterAndEscapeCloseTheMessageAndNothingIsSentBehindIt) {
+  vellumar::testing::TempDir dir;
+  const fs::path png = dir.path() / "shot.png";
+  {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
+    cairo_surface_write_to_png(surface, png.c_str());
+    cairo_surface_destroy(surface);
+  }
+  backend().refuse("chat_save_paste", "붙일 자리를 만들지 못했습니다");
+  tab("chat");
+  WAIT("document.getElementById('c-modname').textContent === '자동'");
+  click(by_id("c-in"));
+  probe::type("초안 써 줘");
+  probe::clipboard_image(png);
+  for (const char* close : {"Return", "Escape"}) {
+    probe::key("v", true);
+    WAIT("!document.getElementById('modal').hidden");
+    EXPECT_EQ(js("return [document.getElementById('modal-body').textContent, document.activeElement.id];"),
+              (Json{"붙여 넣지 못했습니다: 붙일 자리를 만들지 못했습니다", "modal-yes"}));
+    probe::key(close);
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+      if (!backend().calls("chat_send").empty() || js("return document.getElementById('modal').hidden;") == true) break;
+      std::this_thread::sleep_for(30ms);
+    }
+    EXPECT_TRUE(backend().calls("chat_send").empty()) << close << " went to the message box behind the dialog";
+    WAIT("document.getElementById('modal').hidden");
+    EXPECT_EQ(js("return [document.getElementById('c-in').value, document.activeElement.id];"), (Json{"초안 써 줘", "c-in"}))
+        << close;
+  }
+}
+
+// ---- The smallest window ----
+
+// Found in the window: at its own smallest size the AI 관제 tab gave the answer log no room with
+// the starter shown, and in a conversation put the send row below the window's edge; the date
+// broke over two lines and the tabs took two rows.
+TEST_F(Page, TheAiTabFitsTheSmallestWindow) {
+  constexpr double kLogAtLeast = 150;  // px: about six lines of an answer
+  // The longest date the header shows.
+  Json day = ScriptedBackend::table_reply("state");
+  day["today"] = "2026-12-31";
+  backend().reply("state", day);
+  ASSERT_TRUE(probe::reload());
+  WAIT("document.getElementById('t-date').textContent === '12. 31.(목)'");
+  backend().on("chat_send", [](const Json& args, CommandContext& ctx) {
+    return answer_turn(args, ctx, {{{"t", "text"}, {"d", "첫 줄\n둘째 줄\n셋째 줄\n넷째 줄\n다섯째 줄"}}, {{"t", "done"}, {"ok", true}}});
+  });
+  tab("chat");
+  WAIT("document.getElementById('c-modname').textContent === '자동'");
+  auto fits = [&](const std::string& when) {
+    Json r = js(R"(const box = (id) => document.getElementById(id).getBoundingClientRect();
+                   const row = box('c-inrow'), sig = document.querySelector('.sig').getBoundingClientRect();
+                   const tops = new Set([...document.querySelectorAll('.tab')].map((t) => Math.round(t.getBoundingClientRect().top)));
+                   const apart = sig.top >= row.bottom || sig.bottom <= row.top || sig.left >= row.right || sig.right <= row.left;
+                   return [row.bottom, innerHeight, box('c-log').height, box('t-date').height, tops.size, apart,
+                           document.documentElement.scrollHeight - innerHeight];)");
+    EXPECT_LE(r[0].get<double>(), r[1].get<double>()) << when << ": the input row ends below the window";
+    EXPECT_GE(r[2].get<double>(), kLogAtLeast) << when << ": the answer log is too short";
+    EXPECT_LT(r[3].get<double>(), 32) << when << ": the date breaks over lines";
+    EXPECT_EQ(r[4], 1) << when << ": the tabs take more than one row";
+    EXPECT_TRUE(r[5].get<bool>()) << when << ": the signature covers the input row";
+    EXPECT_LE(r[6].get<double>(), 0) << when << ": the page scrolls";
+  };
+  for (auto [w, h] : {std::pair{900, 560}, std::pair{1000, 560}, std::pair{1280, 800}}) {
+    probe::resize(w, h);
+    // The tab's height follows the header's, which the new width may have changed.
+    WAIT("Math.abs(parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--ops-top')) - document.getElementById('tab-chat').getBoundingClientRect().top - scrollY) < 1");
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    click(by_id("c-new"));
+    WAIT("document.querySelector('#c-log .starter')");
+    fits(size + " with the starter");
+    shot("chat-" + size + "-starter");
+    press(by_id("c-in"));
+    probe::type("주간계획");
+    probe::key("Return");
+    WAIT("document.getElementById('c-log').textContent.includes('다섯째 줄') && document.getElementById('c-send').textContent === '보내기'");
+    fits(size + " in a conversation");
+    shot("chat-" + size + "-talk");
+  }
+}
+
+// Every tab at the window's smallest size and at a common one: nothing wider than the window,
+// and the signature over no control. Found in the window: at 900 x 560 the corner signature lay
+// over the AI 연결 tab's rows and the chat input.
+TEST_F(Page, EveryTabAtTheSmallestAndACommonSize) {
+  for (auto [w, h] : {std::pair{900, 560}, std::pair{1280, 800}}) {
+    probe::resize(w, h);
+    for (const char* name : {"board", "calendar", "chat", "brain", "db", "install", "setup"}) {
+      tab(name);
+      std::this_thread::sleep_for(300ms);  // the tab's first replies drawn
+      // Whatever scrolls by passes under the signature's own opaque strip, never under its letters.
+      Json strip = js(R"(const s = document.querySelector('.sig'), b = s.getBoundingClientRect();
+                         return [b.left, b.right - document.documentElement.clientWidth, b.bottom - innerHeight, getComputedStyle(s).backgroundColor];)");
+      EXPECT_EQ(strip, (Json{0, 0, 0, "rgb(6, 12, 23)"})) << name << " at " << w << "x" << h;
+      // Scrolled to the end, nothing lies under the strip.
+      Json r = js(R"(scrollTo(0, document.documentElement.scrollHeight);
+                     await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+                     const sig = document.querySelector('.sig').getBoundingClientRect();
+                     const under = [...document.querySelectorAll('button, input, select, textarea, li')].filter((e) => {
+                       if (e.offsetParent === null) return false;
+                       const b = e.getBoundingClientRect();
+                       return b.width > 0 && !(sig.top >= b.bottom || sig.bottom <= b.top || sig.left >= b.right || sig.right <= b.left);
+                     }).map((e) => e.id || e.textContent.trim().slice(0, 20));
+                     return [document.documentElement.scrollWidth - innerWidth, under];)");
+      EXPECT_LE(r[0].get<double>(), 0) << name << " at " << w << "x" << h << " is wider than the window";
+      EXPECT_EQ(r[1], Json::array()) << name << " at " << w << "x" << h << ": the signature covers these";
+      (void)probe::eval("scrollTo(0, 0);");
+      shot(std::string(name) + "-" + std::to_string(w) + "x" + std::to_string(h));
+    }
+  }
+}
+
+// ---- Round trips through the program's own bodies ----
+
+TEST_F(Page, RealBoardTakesATodoAndMarksItDone) {
+  real({"state", "board_apply"});
+  ASSERT_TRUE(probe::reload());
+  click(by_id("todo-text"));
+  probe::type("교실 게시판 바꾸기");
+  probe::key("Return");
+  WAIT("document.getElementById('today-list').textContent.includes('교실 게시판 바꾸기')");
+  click("[...document.querySelectorAll('#today-list li')].find((li) => li.textContent.includes('교실 게시판 바꾸기')).querySelector('button')");
+  WAIT("!document.getElementById('today-list').textContent.includes('교실 게시판 바꾸기')");
+  EXPECT_TRUE(js("return document.getElementById('t-date').textContent !== '';").get<bool>());
+}
+
+TEST_F(Page, RealCalendarShowsAnItemWrittenOnADay) {
+  real({"calendar_range", "board_apply"});
+  tab("calendar");
+  WAIT("document.querySelector('.cal-cell.today')");
+  click("document.querySelector('.cal-cell.today')");
+  WAIT("document.querySelector('.cal-day input')");
+  click("document.querySelector('.cal-day input')");
+  probe::type("교직원 회의");
+  probe::key("Return");
+  WAIT("[...document.querySelectorAll('.cal-cell.today .cal-chip')].some((c) => c.textContent.includes('교직원 회의'))");
+  EXPECT_EQ(js("return [...document.querySelectorAll('.cal-day .cal-chip')].map((c) => c.textContent);"), (Json{"교직원 회의"}));
+}
+
+TEST_F(Page, RealChatTurnWithAnAgentOnThisPc) {
+  real({"chat_find", "chat_list", "chat_load", "chat_send", "outputs_keep"});
+  const fs::path work = work_folder();
+  agent(read_text(fs::path(VELLUMAR_AGENT_SCRIPTS) / "claude_answer.sh"));
+  tab("chat");
+  WAIT("document.getElementById('c-modname').textContent === '자동'");
+  EXPECT_EQ(js("return document.getElementById('c-cwd').title;"), work.string());
+  click(by_id("c-in"));
+  probe::type("안녕");
+  probe::key("Return");
+  WAIT("document.getElementById('c-log').textContent.includes('안녕하세요, 선생님.') && document.getElementById('c-send').textContent === '보내기'");
+  EXPECT_NE(read_text(work / "stdin.txt").find("안녕"), std::string::npos);
+  // The saved conversation is listed and draws again from the file.
+  WAIT("document.getElementById('c-hist').options.length === 2");
+  click(by_id("c-new"));
+  WAIT("document.querySelector('#c-log .starter')");
+  (void)js("const h = document.getElementById('c-hist'); h.value = h.options[1].value; h.dispatchEvent(new Event('change'));");
+  WAIT("document.getElementById('c-log').textContent.includes('안녕하세요, 선생님.')");
+  EXPECT_TRUE(js("return [...document.querySelectorAll('#c-log .bub.me')].some((b) => b.textContent === '안녕');").get<bool>());
+}
+
+// Found in the window: an agent that ended without a word gave an empty bubble and a green DONE.
+TEST_F(Page, RealChatTurnThatEndsWithoutAWordSaysSo) {
+  real({"chat_find", "chat_list", "chat_send"});
+  work_folder();
+  agent("#!/bin/sh\ncat > /dev/null\nexit 0\n");
+  tab("chat");
+  WAIT("document.getElementById('c-modname').textContent === '자동'");
+  click(by_id("c-in"));
+  probe::type("정리해 줘");
+  probe::key("Return");
+  WAIT("document.querySelectorAll('#c-log .bub.ai').length === 1 && document.getElementById('c-send').textContent === '보내기'");
+  Json r = js(R"(const b = document.querySelector('#c-log .bub.ai');
+                 return [b.textContent.trim(), [...document.querySelectorAll('#c-trace li')].some((l) => l.textContent.includes('DONE'))];)");
+  EXPECT_NE(r[0], "") << "an empty bubble";
+  EXPECT_EQ(r[1], false) << "a turn that gave nothing is marked done";
+  shot("chat-no-answer");
+}
+
+void drive_index(const fs::path& file, const std::vector<std::tuple<int, int, std::string, bool>>& items) {
+  fs::create_directories(file.parent_path());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  std::string sql =
+      "create table items(stable_id integer primary key, local_title text, is_folder integer, mime_type text,"
+      " modified_date integer, trashed integer default 0, is_tombstone integer default 0);"
+      "create table stable_parents(item_stable_id integer, parent_stable_id integer);";
+  for (const auto& [id, parent, title, folder] : items) {
+    sql += "insert into items(stable_id, local_title, is_folder, mime_type, modified_date) values(" + std::to_string(id) +
+           ", '" + title + "', " + (folder ? "1" : "0") + ", '" +
+           (folder ? "application/vnd.google-apps.folder" : "text/plain") + "', 1700000000000);";
+    if (parent) sql += "insert into stable_parents values(" + std::to_string(id) + ", " + std::to_string(parent) + ");";
+  }
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+TEST_F(Page, RealSecondBrainMapsTheDrivesIndex) {
+  real({"drive_map"});
+  fs::create_directories(home() / "내 드라이브");
+  drive_index(dirs().local / "Google" / "DriveFS" / "1234567" / "metadata_sqlite_db",
+              {{1, 0, "My Drive", true}, {2, 1, "2026학년도 교무", true}, {3, 2, "학년 협의", true}, {4, 3, "회의록.hwpx", false}});
+  tab("brain");
+  WAIT("typeof brain === 'object' && brain && brain.layout() && brain.layout().pts.filter((n) => n.kind === 'folder').length === 3");
+  (void)js("brain.focusFolder(2);");
+  WAIT(by_text("#brain-info button", "탐색기에서 열기"));
+  click(by_text("#brain-info button", "탐색기에서 열기"));
+  auto opened = await_calls("drive_open", 1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]["path"], (home() / "내 드라이브" / "2026학년도 교무" / "학년 협의").string());
+}
+
+// Found in the window: "AI 로 양식 만들기" joined the forms folder and the name with a backslash.
+TEST_F(Page, RealSchoolDbListsWhatWasAddedAndMakesAFormInItsFolder) {
+  real({"refs_list", "refs_put", "refs_remove", "refs_form_dir", "db_organized", "skills_list"});
+  tab("db");
+  const std::string refs_tab = "[...document.querySelectorAll('#db-tabs button')].find((b) => b.textContent.startsWith('자료'))";
+  WAIT(refs_tab);
+  click(refs_tab);
+  click(by_id("db-name"));
+  TYPE_INTO("db-name", "학교 누리집");
+  click(by_id("db-url"));
+  TYPE_INTO("db-url", "https://haenamdong.es.kr");
+  click(by_id("db-add"));
+  WAIT("document.getElementById('db-자료').textContent.includes('학교 누리집')");
+  click(by_text("#db-tabs button", "양식"));
+  click(by_id("db-make-name"));
+  TYPE_INTO("db-make-name", "현장체험학습 계획서");
+  click(by_id("db-make"));
+  WAIT("!document.getElementById('modal').hidden");
+  click(by_id("modal-yes"));
+  auto sent = await_calls("chat_send", 1);
+  ASSERT_EQ(sent.size(), 1u);
+  const fs::path forms = workspace::forms_dir(workspace::data_dir());
+  EXPECT_NE(sent[0]["message"].get<std::string>().find((forms / "현장체험학습 계획서 양식.hwpx").string() + " 에 저장해"),
+            std::string::npos)
+      << sent[0]["message"];
+}
+
+TEST_F(Page, RealAiConnectionCheckOnAPcWithoutAgents) {
+  real({"check", "setup_plan"});
+  ASSERT_TRUE(probe::reload());
+  tab("install");
+  WAIT("document.getElementById('hero-title').textContent !== 'AI 연결을 살펴보는 중입니다'");
+  EXPECT_EQ(js("return document.getElementById('hero-title').textContent;"), "이 PC 에서 AI 프로그램을 찾지 못했습니다");
+  WAIT("document.getElementById('in-msg').textContent !== ''");
+  EXPECT_EQ(js("return document.getElementById('in-run').disabled;"), true);
+}
+
+// Found in the window: the page drew the old plain-text records from `plain_find`, which never
+// said why a record stayed; only the scripted reply had the note.
+TEST_F(Page, RealPlainSecretsSayWhyAnOldAddressStays) {
+  real({"plain_find", "plain_import", "calendar_list"});
+  fs::create_directories(home() / ".noctila" / "data");
+  std::ofstream(home() / ".noctila" / "data" / "settings.json")
+      << R"({"calendars": [{"name": "옛 주소", "url": "http://cal.example/a.ics"}]})";
+  ASSERT_TRUE(probe::reload());
+  tab("setup");
+  click("document.querySelector('#snav button[data-pane=calendar]')");
+  WAIT("document.getElementById('pl-list').children.length === 1");
+  const std::string row = "return document.querySelector('#pl-list li').textContent;";
+  EXPECT_NE(js(row).get<std::string>().find("평문"), std::string::npos);
+  EXPECT_NE(js(row).get<std::string>().find("옛 주소: https:// 로 시작하는 iCal 주소를 넣어 주세요."), std::string::npos) << js(row);
+  click(by_id("pl-import"));
+  WAIT("!document.getElementById('pl-import').disabled && document.querySelector('#pl-list li')");
+  EXPECT_NE(js(row).get<std::string>().find("옛 주소: https:// 로 시작하는 iCal 주소를 넣어 주세요."), std::string::npos) << js(row);
+}
+
+// Found in the window: the e-mail typed in the wizard's second step was never saved.
+TEST_F(Page, RealWizardKeepsTheEmailTyped) {
+  real({"onboard_get", "me_save", "me_get"});
+  ASSERT_TRUE(probe::reload());
+  WAIT("!document.getElementById('wiz').hidden");
+  (void)js("wzGo(2);");
+  WAIT("wz.step === 2");
+  click(by_id("w-email"));
+  TYPE_INTO("w-email", "sky@school.kr");
+  click(by_id("w-next"));
+  WAIT("wz.step === 3");
+  EXPECT_EQ(workspace::profile_load(dirs().roaming).account, "sky@school.kr");
+  click(by_id("w-skip"));
+  WAIT("document.getElementById('wiz').hidden");
+}
+
 }  // namespace
 }  // namespace vellumar::app
 
@@ -487,6 +898,9 @@ int main(int argc, char** argv) {
   platform::set_env("XDG_DATA_HOME", (home.path() / "data").string());
   platform::set_env("XDG_CACHE_HOME", (home.path() / "cache").string());
   platform::set_env("VELLUMAR_TEST_VAULT", (home.path() / "vault").string());
+  // Where the real chat looks for the agents' programs, and the Drive's own folder.
+  platform::set_env("VELLUMAR_TEST_CHAT_DIR", (home.path() / "agents").string());
+  platform::set_env("VELLUMAR_DRIVE", (home.path() / "내 드라이브").string());
   app::backend().reset();
   std::atomic<int> result{1};
   std::thread tests([&] {

@@ -1,9 +1,13 @@
 #include "app/shell/window/scripted_backend.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "app/setup/setup_commands.h"
 #include "app/shell/command_names.h"
+#include "app/workspace/workspace_commands.h"
 
 namespace vellumar::app {
 
@@ -19,7 +23,27 @@ const Json& table_replies() {
   return replies;
 }
 
+const CommandTable& real_table() {
+  static const CommandTable table = [] {
+    CommandTable out = setup_commands();
+    for (CommandSpec& spec : workspace_commands()) out.push_back(std::move(spec));
+    return out;
+  }();
+  return table;
+}
+
 }  // namespace
+
+Json ScriptedBackend::table_reply(const std::string& name) { return table_replies().at(name); }
+
+void ScriptedBackend::real(std::initializer_list<std::string> names) {
+  for (const std::string& name : names) {
+    auto it = std::find_if(real_table().begin(), real_table().end(),
+                           [&](const CommandSpec& spec) { return spec.name == name; });
+    if (it == real_table().end()) std::abort();  // a name the program has no body for
+    on(name, it->body);
+  }
+}
 
 ScriptedBackend& backend() {
   static ScriptedBackend* b = new ScriptedBackend;

@@ -1,7 +1,9 @@
 #pragma once
 // Command bodies for the page tests: every one of the 94 names answers from a table of replies
-// (a small teacher's day) unless a test gives it a body of its own; every call is recorded.
+// (a small teacher's day) unless a test gives it a body of its own or hands the name to the
+// program's real body, which then works in the test's temporary home; every call is recorded.
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,6 +22,10 @@ class ScriptedBackend {
   void reply(const std::string& name, Json value);
   void refuse(const std::string& name, std::string message);
   void on(const std::string& name, Body body);
+  // The program's own body for each name, as the shipped window has it.
+  void real(std::initializer_list<std::string> names);
+  // The table's reply for the name.
+  static Json table_reply(const std::string& name);
   // The arguments of every call of the name so far, in order.
   std::vector<Json> calls(const std::string& name);
 
