@@ -18,6 +18,7 @@
 #include "core/workspace/archive_path.h"
 #include "core/workspace/file_lock.h"
 #include "core/workspace/file_replace.h"
+#include "core/workspace/system_error_text.h"
 #include "platform/file_open.h"
 #include "platform/rename.h"
 #include "platform/utf8_names.h"
@@ -42,9 +43,7 @@ std::string archive_text(archive* a) {
   return text ? text : "알 수 없는 오류";
 }
 
-std::string errno_text(int fallback = EIO) {
-  return std::error_code(errno ? errno : fallback, std::generic_category()).message();
-}
+std::string errno_text(int fallback = EIO) { return workspace::errno_text(errno ? errno : fallback); }
 
 std::string damaged(std::string_view why) {
   return fmt::format("백업 파일이 망가져 있어 아무것도 바꾸지 않았습니다: {}", why);
@@ -107,10 +106,10 @@ class Staging {
     if (dirs_[i]) return *dirs_[i];
     std::error_code ec;
     fs::create_directories(roots_[i].parent_path(), ec);
-    if (ec) return fail(not_restored(ec.message()));
+    if (ec) return fail(not_restored(workspace::system_error_text(ec)));
     fs::path dir = workspace::unique_temp_path(roots_[i], ".new");
     fs::create_directory(dir, ec);
-    if (ec) return fail(not_restored(ec.message()));
+    if (ec) return fail(not_restored(workspace::system_error_text(ec)));
     dirs_[i] = dir;
     return dir;
   }
@@ -125,7 +124,7 @@ class Staging {
 Result<void> stage_entry(archive* a, const Staged& staged) {
   std::error_code ec;
   fs::create_directories(staged.file.parent_path(), ec);
-  if (ec) return fail(not_restored(ec.message()));
+  if (ec) return fail(not_restored(workspace::system_error_text(ec)));
   errno = 0;
   std::unique_ptr<std::FILE, FileCloser> out(platform::open_file(staged.file, "wbx"));
   if (!out) {
@@ -226,21 +225,21 @@ Result<bool> keep_aside(const fs::path& target, const fs::path& scratch, const s
   std::error_code ec;
   const auto type = fs::symlink_status(target, ec).type();
   if (type == fs::file_type::not_found) return false;
-  if (ec) return fail(ec.message());
+  if (ec) return fail(workspace::system_error_text(ec));
   if (type != fs::file_type::regular) {
     aside = workspace::unused_name(target.string() + ".bak-" + stamp);
     fs::rename(target, aside, ec);
-    if (ec) return fail(ec.message());
+    if (ec) return fail(workspace::system_error_text(ec));
     return true;
   }
   fs::copy_file(target, scratch, fs::copy_options::overwrite_existing, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(workspace::system_error_text(ec));
   for (;;) {
     aside = workspace::unused_name(target.string() + ".bak-" + stamp);
     ec = platform::rename_no_replace(scratch, aside);
     if (ec != std::errc::file_exists) break;
   }
-  if (ec) return fail(ec.message());
+  if (ec) return fail(workspace::system_error_text(ec));
   return true;
 }
 
@@ -255,7 +254,7 @@ Result<RestoreOutcome> restore_backup(const fs::path& zip, const RestoreTargets&
   }
   std::error_code ec;
   fs::create_directories(targets.settings.parent_path(), ec);
-  if (ec) return fail(not_restored(ec.message()));
+  if (ec) return fail(not_restored(workspace::system_error_text(ec)));
   workspace::LockRules rules;
   rules.busy = std::string(kBusy);
   // Taking it clears the staging folders that killed restores left beside the settings folder.
@@ -272,7 +271,7 @@ Result<RestoreOutcome> restore_backup(const fs::path& zip, const RestoreTargets&
   std::vector<Placed> placed;
   for (const Staged& one : staged) {
     fs::create_directories(one.target.parent_path(), ec);
-    if (ec) return undone(placed, ec.message());
+    if (ec) return undone(placed, workspace::system_error_text(ec));
     Placed now{one.target, std::nullopt};
     fs::path aside;
     const fs::path scratch = one.file.string() + ".aside";
@@ -286,7 +285,7 @@ Result<RestoreOutcome> restore_backup(const fs::path& zip, const RestoreTargets&
     // A file at the target is replaced in one step.
     ec = platform::rename_path(one.file, one.target);
     if (ec) {
-      const std::string cause = ec.message();
+      const std::string cause = workspace::system_error_text(ec);
       if (now.aside && !fs::exists(one.target)) fs::rename(*now.aside, one.target, ec);
       else if (now.aside) fs::remove(*now.aside, ec);
       return undone(placed, cause);

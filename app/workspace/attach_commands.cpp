@@ -197,7 +197,7 @@ Result<Json> chat_save_paste(const Json& args, CommandContext&) {
     if (!moved) return path_json(target);
     if (moved != std::errc::file_exists) {
       fs::remove(temp, ec);
-      return fail(moved.message());
+      return fail(ws::system_error_text(moved));
     }
     target = target_for(stamp + "-" + std::to_string(n));
   }
