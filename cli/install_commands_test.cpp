@@ -1,5 +1,7 @@
 // The install, mcp-update and update commands run as a child against loopback servers.
 #include <map>
+#include <set>
+#include <thread>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@ class InstallCommands : public testing::TempHomeTest {
   LoopbackServer server;
   std::mutex mu;
   std::map<std::string, std::string> served;  // target -> body; others get 404
+  std::set<std::string> slow;                 // targets sent piece by piece
   RunOptions opts;
 
   void SetUp() override {
@@ -39,6 +42,16 @@ class InstallCommands : public testing::TempHomeTest {
       auto it = served.find(req.target);
       if (it == served.end()) {
         res.status = 404;
+        return;
+      }
+      if (slow.contains(req.target)) {
+        // In small pieces with pauses, so that downloads at once overlap.
+        const std::string body = it->second;
+        res.set_content_provider(body.size(), "application/octet-stream",
+                                 [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                   return sink.write(body.data() + offset, std::min<std::size_t>(length, 8192));
+                                 });
         return;
       }
       res.set_content(it->second, "application/octet-stream");
@@ -270,6 +283,28 @@ TEST_F(InstallCommands, UpdateDownloadIsRefusedBeforeAnyByte) {
   for (const auto& r : server.requests()) EXPECT_NE(r.path, "/dl/setup.exe");
   EXPECT_FALSE(fs::exists(profile() / "AppData" / "Local" / "VELLUMAR" / "updates"));
   EXPECT_FALSE(fs::exists(local() / "VELLUMAR" / "updates"));
+}
+
+// Downloads of one installer at once each write their own part file: every run that says it
+// kept the installer kept a whole one whose digest is the feed's, and no part file is left.
+TEST_F(InstallCommands, DownloadsAtOnceKeepAWholeInstaller) {
+  if (!platform::runs_program_installer()) GTEST_SKIP() << "this system cannot run the installer";
+  std::string installer;
+  for (int i = 0; installer.size() < 600000; ++i) installer += std::to_string(i * 7919 % 100003) + ",";
+  const std::string digest = install::sha256_hex(installer);
+  serve("/dl/setup.exe", installer);
+  slow.insert("/dl/setup.exe");
+  serve("/feed/latest.json", nlohmann::ordered_json{{"version", "2.2.0"}, {"url", server.url("/dl/setup.exe")},
+                                                    {"sha256", digest}}.dump());
+  const fs::path updates = profile() / "AppData" / "Local" / "VELLUMAR" / "updates";
+  const fs::path exe = updates / "VELLUMAR-Setup-2.2.0.exe";
+  std::vector<testing::ParallelRun> runs(6, {{"update", "download", "--profile", profile().string()}, ""});
+  for (const auto& run : testing::run_at_once(VELLUMAR_CLI_PATH, runs, opts)) {
+    EXPECT_EQ(run.out, "새 판 2.2.0 이 있습니다(지금 2.1.5) · 받아 둠: " + exe.string() + "\n");
+    EXPECT_EQ(run.code, 0);
+  }
+  EXPECT_EQ(install::sha256_hex(read_file(exe)), digest);
+  EXPECT_EQ(testing::names_in(updates), std::vector<std::string>{"VELLUMAR-Setup-2.2.0.exe"});
 }
 
 TEST_F(InstallCommands, UpdateRefusals) {
