@@ -3,13 +3,14 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 
 # The Debian packages of `make run`: what building and running the two programs needs (the
-# Korean font among them: without one every Korean letter in the window is an empty box).
+# Korean font among them: without one every Korean letter in the window is an empty box; and
+# the desktop's opener, xdg-open, through which every file and web address is opened).
 RUN_PACKAGES := g++ cmake ninja-build pkg-config make ca-certificates \
 	nlohmann-json3-dev libfmt-dev libhowardhinnant-date-dev libre2-dev \
 	libcurl4-openssl-dev libssl-dev libarchive-dev libsqlite3-dev libbrotli-dev \
 	libsecret-1-dev libtomlplusplus-dev libical-dev libutf8proc-dev tzdata \
 	libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libnotify-dev \
-	librsvg2-common fonts-nanum
+	librsvg2-common fonts-nanum xdg-utils
 # What `make test` needs besides: the test and benchmark libraries and servers, a session bus
 # with a Secret Service of the tests' own, the virtual display and its input, Node for the
 # front-end checks, clang for the fuzz runs, and for the Windows build mingw-w64, Wine and the

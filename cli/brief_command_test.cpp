@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testsupport/run_program.h"
+#include "testsupport/system_texts.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::cli {
@@ -103,7 +104,7 @@ TEST_F(BriefCommandTest, StateIsAlwaysJson) {
   EXPECT_EQ(cli({"state"}).out, run.out);
   auto no_home = run_program(VELLUMAR_CLI_PATH, {"state"},
                              {.env = {{"USERPROFILE", std::nullopt}, {"HOME", std::nullopt}}});
-  EXPECT_EQ(no_home.out, "사용자 폴더(USERPROFILE)를 알 수 없습니다\n");
+  EXPECT_EQ(no_home.out, testing::no_user_dirs_text() + "\n");
   EXPECT_EQ(no_home.code, 2);
 }
 

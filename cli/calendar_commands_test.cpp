@@ -1,5 +1,9 @@
 // The iCal subscription commands, run through the built console program.
+#include <chrono>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "testsupport/loopback_server.h"
 #include "testsupport/run_program.h"
@@ -77,6 +81,62 @@ TEST_F(CalendarCommandTest, RefreshReportsEachFeed) {
   write_file(vault() / "ical" / "큼", server.url("/many.ics"));
   write_file(settings(), R"({"calendars":["큼"]})");
   EXPECT_EQ(cli({"calendar", "refresh"}).out, "일정 100000건 · 큼 됨(일정이 너무 많아 일부만 읽었습니다)\n");
+}
+
+// Feeds that crashed the reader, made it slow or hid an event, each beside the others: a damaged
+// feed is its row's error and the rest still show.
+TEST_F(CalendarCommandTest, RefreshSurvivesHostileFeeds) {
+  using namespace std::chrono;
+  // Days inside the reader's window, whatever day the test runs.
+  auto day = [](int from_today) {
+    const year_month_day d(floor<days>(system_clock::now()) + days(from_today));
+    return fmt::format("{:04}{:02}{:02}", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
+                       static_cast<unsigned>(d.day()));
+  };
+  std::string nested = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:" + day(3) + "\r\nSUMMARY:x\r\n";
+  for (int i = 0; i < 300'000; ++i) nested += "BEGIN:VALARM\r\n";
+  for (int i = 0; i < 300'000; ++i) nested += "END:VALARM\r\n";
+  nested += "END:VEVENT\r\nEND:VCALENDAR\r\n";
+  const std::string long_title = "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:" + day(3) + "\r\nSUMMARY:" +
+                                 std::string(9'000'000, 'x') + "\r\nEND:VEVENT\r\n";
+  std::string costly;
+  for (int i = 0; i < 8; ++i)
+    costly += fmt::format("BEGIN:VEVENT\r\nDTSTART:{}T090000\r\nRRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30\r\n"
+                          "SUMMARY:매초 {}\r\nEND:VEVENT\r\n",
+                          day(-300), i);
+  costly += "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:" + day(3) + "\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\nSUMMARY:주간\r\nEND:VEVENT\r\n";
+  const std::string moved = "BEGIN:VEVENT\r\nUID:m\r\nDTSTART;VALUE=DATE:" + day(3) +
+                            "\r\nRRULE:FREQ=DAILY;COUNT=3\r\nSUMMARY:연수\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:m\r\n"
+                            "RECURREN\r\n CE-ID;VALUE=DATE:" + day(4) + "\r\nDTSTART;VALUE=DATE:" + day(4) +
+                            "\r\nSTATUS:CANCELLED\r\nEND:VEVENT\r\n";
+  testing::LoopbackServer server;
+  for (const auto& [path, body] : {std::pair<std::string, const std::string*>{"/nested.ics", &nested},
+                                   {"/long.ics", &long_title}, {"/costly.ics", &costly}, {"/moved.ics", &moved}})
+    server.server().Get(path, [body](const httplib::Request&, httplib::Response& res) { res.set_content(*body, "text/calendar"); });
+  server.start();
+  write_file(vault() / "ical" / "깊음", server.url("/nested.ics"));
+  write_file(vault() / "ical" / "긺", server.url("/long.ics"));
+  write_file(vault() / "ical" / "잦음", server.url("/costly.ics"));
+  write_file(vault() / "ical" / "옮김", server.url("/moved.ics"));
+  write_file(settings(), R"({"calendars":["깊음","긺","잦음","옮김"]})");
+  auto run = cli({"calendar", "refresh"});
+  EXPECT_EQ(run.out,
+            "일정 7건 · 깊음 달력 파일이 망가져 읽지 않았습니다(구성 요소가 8겹 넘게 겹쳐 있음), 긺 됨, "
+            "잦음 됨(반복이 너무 잦아 일부만 펼친 일정 8개: 매초 0, 매초 1, 매초 2, …), 옮김 됨\n");
+  EXPECT_EQ(run.code, 0);
+  auto cache = nlohmann::json::parse(read_file(data() / "ical-cache.json"));
+  std::vector<std::string> seen;
+  for (const auto& e : cache["events"]) {
+    const std::string title = e["title"];
+    seen.push_back(title.size() > 20 ? fmt::format("{} bytes", title.size()) : title + " " + e["start"].get<std::string>());
+  }
+  const auto iso = [&](int from_today) {
+    std::string d = day(from_today);
+    return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
+  };
+  // The long title keeps its first 4,088 bytes and an ellipsis.
+  EXPECT_EQ(seen, (std::vector<std::string>{"4088 bytes", "주간 " + iso(3), "주간 " + iso(10), "주간 " + iso(17),
+                                            "주간 " + iso(24), "연수 " + iso(3), "연수 " + iso(5)}));
 }
 
 }  // namespace

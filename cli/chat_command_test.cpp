@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process.h"
+#include "testsupport/fake_program.h"
 #include "testsupport/process_state.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
@@ -153,39 +154,37 @@ TEST_F(ChatCommandTest, AFailedTurnEndsWithCode2) {
   EXPECT_THAT(run.out, HasSubstr("{\"t\":\"done\",\"ok\":false,\"error\":\"Claude Code 가 0초 동안 답하지 않아"));
 }
 
-// Ctrl-C (or a plain kill) reaches only the console: the agent runs in a process group of its
-// own. The console must end the agent with everything it started before it goes.
-TEST_F(ChatCommandTest, AnInterruptedSendEndsTheAgentsTree) {
-  place("claude",
-        "#!/bin/sh\n"
-        "echo $$ > agent.pid\n"
-        "sleep 300 &\n"
-        "echo $! > helper.pid\n"
-        "echo '{\"type\":\"system\",\"subtype\":\"init\",\"session_id\":\"int-session-1\"}'\n"
-        "wait\n");
-  for (int sig : {SIGINT, SIGTERM}) {
+// Ctrl-C, a closed terminal or a plain kill reaches only the console: the agent runs in a
+// process group of its own. The console must end the agent with everything it started before
+// it goes, also helpers that left the agent's group; killed outright, it cannot, and the tree
+// must end all the same.
+TEST_F(ChatCommandTest, AnInterruptedOrKilledSendEndsTheAgentsTree) {
+  vellumar::testing::place_fake_program(agents / "claude",
+                                        "out {\"type\":\"system\",\"subtype\":\"init\",\"session_id\":\"int-session-1\"}\n"
+                                        "pid agent.pid\n"
+                                        "spawn group.pid helper.play\n"
+                                        "detach session.pid helper.play\n"
+                                        "daemon daemon.pid helper.play\n"
+                                        "sleep 60000\n");
+  write_file(agents / "helper.play", "sleep 60000\n");
+  const std::vector<fs::path> pid_files = {work / "agent.pid", work / "group.pid", work / "session.pid",
+                                           work / "daemon.pid"};
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(sig);
-    fs::remove(work / "helper.pid");
+    for (const auto& f : pid_files) fs::remove(f);
     platform::ProcessSpec spec;
     spec.program = VELLUMAR_CLI_PATH;
     spec.args = {"chat", "send", "--ai", "claude", "--message", "x", "--cwd", work.string()};
     auto console = platform::Child::spawn(std::move(spec));
     ASSERT_TRUE(console.has_value()) << console.error();
-    for (int i = 0; i < 1000 && read_file(work / "helper.pid").empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const int agent = std::atoi(read_file(work / "agent.pid").c_str());
-    const int helper = std::atoi(read_file(work / "helper.pid").c_str());
-    ASSERT_GT(agent, 0);
-    ASSERT_GT(helper, 0);
+    const std::vector<int> pids = testing::wait_for_pids(pid_files);
+    for (size_t i = 0; i < pids.size(); ++i) ASSERT_GT(pids[i], 0) << pid_files[i];
 
     ::kill(console->pid(), sig);
-    auto status = console->wait(std::chrono::seconds(20));
+    auto status = console->wait(std::chrono::seconds(60));
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->signal, sig);
-    bool gone = false;
-    for (int i = 0; i < 500 && !(gone = testing::process_gone(agent) && testing::process_gone(helper)); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(testing::all_gone(pids));
   }
 }
 

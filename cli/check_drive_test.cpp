@@ -50,7 +50,8 @@ TEST_F(CheckDriveTest, WithoutDriveForDesktopTheFirstStepIsToInstallIt) {
 
 TEST_F(CheckDriveTest, SignedInWithMyDriveReachableLeavesOnlyTheRunningCheck) {
   write_file(root() / "pf" / "Google" / "Drive File Stream" / "95.0.1.0" / "GoogleDriveFS.exe", "");
-  std::filesystem::create_directories(local() / "Google" / "DriveFS" / "1234567890");
+  // `--profile` keeps its folders under the home folder as Windows does, whatever the session has.
+  std::filesystem::create_directories(home() / "AppData" / "Local" / "Google" / "DriveFS" / "1234567890");
   std::filesystem::create_directories(root() / "G" / "내 드라이브");
   set_env("VELLUMAR_DRIVE", (root() / "G" / "내 드라이브").string());
   auto doc = ordered_json::parse(check({"--json"}).out);

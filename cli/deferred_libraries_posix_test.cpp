@@ -151,7 +151,7 @@ TEST_F(DeferredLibraries, TheCredentialStoreOpensOnFirstUse) {
   };
   const Case cases[] = {
       {{"secret"}, "", "law-oc: 없음\n"},
-      {{"secret", "set"}, "비밀 값\n", "law-oc: 윈도우 자격 증명 보관소에 넣었습니다\n"},
+      {{"secret", "set"}, "비밀 값\n", "law-oc: Secret Service 키 모음에 넣었습니다\n"},
       {{"secret"}, "", "law-oc: 있음\n"},
       {{"secret", "delete"}, "", "law-oc: 지웠습니다\n"},
       {{"secret"}, "", "law-oc: 없음\n"},

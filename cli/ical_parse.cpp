@@ -20,9 +20,10 @@ CommandReply cmd_ical_parse(const CliArgs& args) {
   if (!read.unreadable.empty()) return reply_fail(read.unreadable);
   nlohmann::ordered_json holder = nlohmann::ordered_json::object();
   school::event_to_json(holder, read.events);
-  if (!read.cut) return reply_ok(json_pretty(holder["events"]));
+  const std::optional<std::string> note = school::ical_cut_note(read);
+  if (!note) return reply_ok(json_pretty(holder["events"]));
   // The reply stays the array of what was read; the cut is the partial code and a line aside.
-  std::cerr << school::kIcalCutNote << '\n';
+  std::cerr << *note << '\n';
   return {1, json_pretty(holder["events"])};
 }
 

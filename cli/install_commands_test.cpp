@@ -1,6 +1,8 @@
 // The install, mcp-update and update commands run as a child against loopback servers.
 #include <atomic>
 #include <map>
+#include <set>
+#include <thread>
 #include <mutex>
 #include <set>
 
@@ -8,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/install/digest.h"
+#include "core/install/installer_download.h"
 #include "core/install/test_archives.h"
+#include "platform/system_info.h"
 #include "testsupport/json_text.h"
 #include "testsupport/loopback_server.h"
 #include "testsupport/run_program.h"
@@ -32,6 +36,7 @@ class InstallCommands : public testing::TempHomeTest {
   std::map<std::string, std::string> served;  // target -> body; others get 404
   std::set<std::string> flooded;               // targets answered with a gigabyte of spaces
   std::atomic<std::size_t> flood_sent{0};
+  std::set<std::string> slow;                 // targets sent piece by piece
   RunOptions opts;
 
   void SetUp() override {
@@ -42,6 +47,16 @@ class InstallCommands : public testing::TempHomeTest {
       auto it = served.find(req.target);
       if (it == served.end()) {
         res.status = 404;
+        return;
+      }
+      if (slow.contains(req.target)) {
+        // In small pieces with pauses, so that downloads at once overlap.
+        const std::string body = it->second;
+        res.set_content_provider(body.size(), "application/octet-stream",
+                                 [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                   return sink.write(body.data() + offset, std::min<std::size_t>(length, 8192));
+                                 });
         return;
       }
       res.set_content(it->second, "application/octet-stream");
@@ -230,6 +245,8 @@ TEST_F(InstallCommands, FloodedFeedsUnderAMemoryBound) {
 }
 
 TEST_F(InstallCommands, UpdateCheckAndDownload) {
+  if (!platform::runs_program_installer())
+    GTEST_SKIP() << "this system cannot run the installer: UpdateDownloadIsRefusedBeforeAnyByte";
   const std::string installer = "MZ installer bytes";
   const std::string digest = install::sha256_hex(installer);
   auto latest = [&](const std::string& version, const std::string& sha) {
@@ -282,6 +299,57 @@ TEST_F(InstallCommands, UpdateCheckAndDownload) {
                           "    },\n    \"newer\": true\n  },\n  \"saved\": null\n}\n");
 }
 
+// Where the installer cannot run, the console says so before it receives a byte of it, as the
+// window does; asking for the new version alone still reports it.
+TEST_F(InstallCommands, UpdateDownloadIsRefusedBeforeAnyByte) {
+  if (platform::runs_program_installer()) GTEST_SKIP() << "this system runs the installer";
+  const std::string installer = "MZ installer bytes";
+  serve("/dl/setup.exe", installer);
+  serve("/feed/latest.json", nlohmann::ordered_json{{"version", "2.2.0"}, {"url", server.url("/dl/setup.exe")},
+                                                    {"sha256", install::sha256_hex(installer)},
+                                                    {"size", installer.size()}, {"notes", {"고침"}}}
+                                 .dump());
+  auto check = cli({"update", "--profile", profile().string()});
+  EXPECT_EQ(check.out, "새 판 2.2.0 이 있습니다(지금 2.1.5)\n");
+  EXPECT_EQ(check.code, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"update", "download", "--profile", profile().string()},
+        std::vector<std::string>{"update", "--download", "--profile", profile().string(), "--json"},
+        std::vector<std::string>{"update", "download"}}) {
+    auto refused = cli(args);
+    EXPECT_EQ(refused.out,
+              "이 컴퓨터에서는 VELLUMAR 설치 파일(윈도우용)을 실행할 수 없어 새 판을 받지 않았습니다. 이 컴퓨터에 "
+              "맞는 꾸러미로 새 판을 설치해 주세요.\n")
+        << args.back();
+    EXPECT_EQ(refused.code, 2);
+  }
+  for (const auto& r : server.requests()) EXPECT_NE(r.path, "/dl/setup.exe");
+  EXPECT_FALSE(fs::exists(profile() / "AppData" / "Local" / "VELLUMAR" / "updates"));
+  EXPECT_FALSE(fs::exists(local() / "VELLUMAR" / "updates"));
+}
+
+// Downloads of one installer at once each write their own part file: every run that says it
+// kept the installer kept a whole one whose digest is the feed's, and no part file is left.
+TEST_F(InstallCommands, DownloadsAtOnceKeepAWholeInstaller) {
+  if (!platform::runs_program_installer()) GTEST_SKIP() << "this system cannot run the installer";
+  std::string installer;
+  for (int i = 0; installer.size() < 600000; ++i) installer += std::to_string(i * 7919 % 100003) + ",";
+  const std::string digest = install::sha256_hex(installer);
+  serve("/dl/setup.exe", installer);
+  slow.insert("/dl/setup.exe");
+  serve("/feed/latest.json", nlohmann::ordered_json{{"version", "2.2.0"}, {"url", server.url("/dl/setup.exe")},
+                                                    {"sha256", digest}}.dump());
+  const fs::path updates = profile() / "AppData" / "Local" / "VELLUMAR" / "updates";
+  const fs::path exe = updates / "VELLUMAR-Setup-2.2.0.exe";
+  std::vector<testing::ParallelRun> runs(6, {{"update", "download", "--profile", profile().string()}, ""});
+  for (const auto& run : testing::run_at_once(VELLUMAR_CLI_PATH, runs, opts)) {
+    EXPECT_EQ(run.out, "새 판 2.2.0 이 있습니다(지금 2.1.5) · 받아 둠: " + exe.string() + "\n");
+    EXPECT_EQ(run.code, 0);
+  }
+  EXPECT_EQ(install::sha256_hex(read_file(exe)), digest);
+  EXPECT_EQ(testing::names_in(updates), std::vector<std::string>{"VELLUMAR-Setup-2.2.0.exe"});
+}
+
 TEST_F(InstallCommands, UpdateRefusals) {
   opts.env.push_back({"VELLUMAR_UPDATE_FEED", ""});
   auto none = cli({"update", "download"});
@@ -292,7 +360,9 @@ TEST_F(InstallCommands, UpdateRefusals) {
   serve("/feed/latest.json", nlohmann::json{{"version", "9.0.0"}, {"url", "https://elsewhere.example/s.exe"},
                                             {"sha256", std::string(64, 'a')}}.dump());
   auto away = cli({"update", "download", "--profile", profile().string()});
-  EXPECT_EQ(away.out, "모르는 곳(elsewhere.example)에서는 받지 않습니다\n");
+  EXPECT_EQ(away.out, platform::runs_program_installer()
+                          ? "모르는 곳(elsewhere.example)에서는 받지 않습니다\n"
+                          : std::string(install::kInstallerCannotRun) + "\n");
   EXPECT_EQ(away.code, 2);
 
   serve("/feed/latest.json", "{\"version\":\"9.0.0\"}");

@@ -8,6 +8,7 @@
 #include "core/workspace/text_utf8.h"
 #include "core/workspace/vault.h"
 #include "platform/env.h"
+#include "platform/interrupt.h"
 #include "platform/process.h"
 #include "platform/program_file.h"
 
@@ -30,12 +31,23 @@ int run_law(const std::filesystem::path& base, const VaultRead& vault_get) {
     platform::env_set(env, "VELLUMAR_LAW_OC", *oc);
     spec.env = std::move(env);
   }
-  auto child = platform::Child::spawn(std::move(spec));
-  if (!child) {
-    say(fmt::format("법령 도구를 띄우지 못했습니다({}): {}", node.string(), child.error()));
-    return 1;
+  // The agent ends the relay by a signal, or kills it outright: the tool and whatever it
+  // started end with it, instead of living on unattended, one set per agent session.
+  spec.hold_tree = true;
+  platform::InterruptEndsTree interrupt;
+  std::optional<platform::Child> child;
+  {
+    platform::InterruptsHeld held;
+    auto started = platform::Child::spawn(std::move(spec));
+    if (!started) {
+      say(fmt::format("법령 도구를 띄우지 못했습니다({}): {}", node.string(), started.error()));
+      return 1;
+    }
+    child.emplace(std::move(*started));
+    interrupt.watch(child->pid());
   }
   auto status = child->wait();
+  interrupt.watch(0);
   return status ? status->code : 1;
 }
 

@@ -1,9 +1,13 @@
 #include "cli/mcp_launcher.h"
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include "cli/relay_test_fixture.h"
+#include "platform/process.h"
 #include "testsupport/fake_program.h"
+#include "testsupport/process_state.h"
 #include "testsupport/run_program.h"
 #include "testsupport/system_texts.h"
 
@@ -158,6 +162,52 @@ TEST_F(LawToolTest, ARuntimeThatCannotStartIsReportedWithCode1) {
     EXPECT_EQ(run.err,
               "법령 도구를 띄우지 못했습니다(" + node().string() + "): " + c.reason + "\n");
     EXPECT_EQ(run.out, "");
+  }
+}
+
+// The agent ends the relay by a signal or kills it outright, and the law tool ignores the end of
+// its input: the tool and every process it started, in its group or not, must end all the same.
+TEST_F(LawToolTest, EndingTheRelayEndsTheToolWithItsWholeTree) {
+  const std::string at = base_.string() + "/";
+  vellumar::testing::place_fake_program(node(), "pid " + at + "tool.pid\nspawn " + at + "group.pid helper.play\ndetach " +
+                                                    at + "session.pid helper.play\ndaemon " + at +
+                                                    "daemon.pid helper.play\nsleep 60000\n");
+  write_file(base_ / "vellumar-node" / "helper.play", "sleep 60000\n");
+  const std::vector<fs::path> pid_files = {base_ / "tool.pid", base_ / "group.pid", base_ / "session.pid",
+                                           base_ / "daemon.pid"};
+  struct Case {
+    const char* name;
+    int sig;  // 0: killed outright
+  };
+  const std::vector<Case> cases = {
+#ifndef _WIN32
+      {"SIGTERM", SIGTERM},
+      {"SIGHUP", SIGHUP},
+      {"SIGINT", SIGINT},
+#endif
+      {"killed", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& f : pid_files) fs::remove(f);
+    platform::ProcessSpec spec;
+    spec.program = program();
+    spec.args = {"mcp", "law"};
+    spec.stdin_mode = platform::Stdio::Pipe;  // closed at once: the tool's input has ended
+    auto relay = platform::Child::spawn(spec);
+    ASSERT_TRUE(relay.has_value()) << relay.error();
+    const std::vector<int> pids = vellumar::testing::wait_for_pids(pid_files);
+    for (size_t i = 0; i < pids.size(); ++i) ASSERT_GT(pids[i], 0) << pid_files[i];
+#ifndef _WIN32
+    if (c.sig) ::kill(relay->pid(), c.sig);
+#endif
+    if (!c.sig) relay->kill_alone();
+    auto status = relay->wait(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value());
+#ifndef _WIN32
+    EXPECT_EQ(status->signal, c.sig ? c.sig : SIGKILL);
+#endif
+    EXPECT_TRUE(vellumar::testing::all_gone(pids));
   }
 }
 

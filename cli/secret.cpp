@@ -2,6 +2,7 @@
 #include "core/workspace/bounded_read.h"
 #include "core/workspace/text_utf8.h"
 #include "core/workspace/vault.h"
+#include "platform/credentials.h"
 
 namespace vellumar::cli {
 namespace ws = workspace;
@@ -38,7 +39,7 @@ CommandReply cmd_secret(const CliArgs& args) {
     if (value.empty())
       return reply_fail("값을 표준 입력으로 주세요(예: 파일에서 리다이렉트). 명령줄에 적지 않습니다.");
     if (auto stored = ws::vault_set(name, value); !stored) return reply_fail(stored.error());
-    return reply_ok(name + ": 윈도우 자격 증명 보관소에 넣었습니다");
+    return reply_ok(name + ": " + std::string(platform::credential_store_name()) + "에 넣었습니다");
   }
   // The status always concerns the law tool's key.
   return reply_ok(std::string(kLawKey) + ": " + (ws::vault_has(std::string(kLawKey)) ? "있음" : "없음"));

@@ -6,6 +6,7 @@
 #include "cli/user_dirs.h"
 #include "core/install/installer_download.h"
 #include "core/install/update_feed.h"
+#include "platform/system_info.h"
 
 namespace vellumar::cli {
 using nlohmann::ordered_json;
@@ -17,6 +18,8 @@ CommandReply cmd_update(const CliArgs& args) {
                       args.has_option("download");
   std::optional<std::filesystem::path> saved;
   if (wanted && status->newer) {
+    // As the window does: said before anything is received.
+    if (!platform::runs_program_installer()) return reply_fail(std::string(install::kInstallerCannotRun));
     auto dirs = resolve_user_dirs(args);
     if (!dirs) return reply_fail(dirs.error());
     auto file = install::download_installer(*status->latest, status->feed,

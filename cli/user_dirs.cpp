@@ -5,7 +5,7 @@ namespace vellumar::cli {
 Result<workspace::KnownDirs> resolve_user_dirs(const CliArgs& args) {
   if (args.profile) return workspace::known_dirs_under(*args.profile);
   auto dirs = workspace::known_dirs();
-  if (!dirs) return fail("사용자 폴더(USERPROFILE)를 알 수 없습니다");
+  if (!dirs) return fail(workspace::no_user_dirs_message());
   return *dirs;
 }
 

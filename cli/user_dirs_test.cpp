@@ -31,7 +31,12 @@ TEST_F(UserDirsTest, WithoutProfileTheUsersFolders) {
   set_env("HOME", std::nullopt);
   auto none = resolve_user_dirs(CliArgs{});
   ASSERT_FALSE(none.has_value());
+  // The message names what is missing on this system.
+#ifdef _WIN32
   EXPECT_EQ(none.error(), "사용자 폴더(USERPROFILE)를 알 수 없습니다");
+#else
+  EXPECT_EQ(none.error(), "사용자 폴더(HOME)를 알 수 없습니다");
+#endif
 }
 
 TEST_F(UserDirsTest, WritingCommandsMustSayWhere) {

@@ -11,6 +11,7 @@
 #include "testsupport/launchable_files.h"
 #include "testsupport/regex_matcher.h"
 #include "testsupport/run_program.h"
+#include "testsupport/system_texts.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::cli {
@@ -49,7 +50,7 @@ TEST_F(WorkspaceCommandsTest, MeShowsTheProfile) {
     EXPECT_EQ(run.code, 0);
   }
   auto run = cli({"me"}, {.env = {{"USERPROFILE", std::nullopt}, {"HOME", std::nullopt}}});
-  EXPECT_EQ(run.out, "사용자 폴더(USERPROFILE)를 알 수 없습니다\n");
+  EXPECT_EQ(run.out, testing::no_user_dirs_text() + "\n");
   EXPECT_EQ(run.code, 2);
 }
 
@@ -321,8 +322,14 @@ TEST_F(WorkspaceCommandsTest, SecretsComeFromStandardInputAndAreNeverShown) {
   EXPECT_EQ(flood.code, 2);
   EXPECT_FALSE(fs::exists(vault() / "law-oc"));
 
+  // The reply names this system's store.
+#ifdef _WIN32
+  const std::string store = "윈도우 자격 증명 보관소";
+#else
+  const std::string store = "Secret Service 키 모음";
+#endif
   auto stored = run({"secret", "set"}, "  " + secret + " \r\n");
-  EXPECT_EQ(stored.out, "law-oc: 윈도우 자격 증명 보관소에 넣었습니다\n");
+  EXPECT_EQ(stored.out, "law-oc: " + store + "에 넣었습니다\n");
   EXPECT_EQ(stored.code, 0);
   EXPECT_EQ(read_file(vault() / "law-oc"), secret);
   EXPECT_EQ(run({"secret"}).out, "law-oc: 있음\n");
@@ -330,7 +337,7 @@ TEST_F(WorkspaceCommandsTest, SecretsComeFromStandardInputAndAreNeverShown) {
   EXPECT_EQ(run({"secret", "--json"}).out, "law-oc: 있음\n");
 
   auto named = run({"secret", "set", "remote/notes"}, secret + "-2");
-  EXPECT_EQ(named.out, "remote/notes: 윈도우 자격 증명 보관소에 넣었습니다\n");
+  EXPECT_EQ(named.out, "remote/notes: " + store + "에 넣었습니다\n");
   EXPECT_EQ(read_file(vault() / "remote" / "notes"), secret + "-2");
   auto bad_key = run({"secret", "set", "../x"}, secret);
   EXPECT_EQ(bad_key.code, 2);

@@ -6,6 +6,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vellumar::platform {
 
@@ -22,6 +23,10 @@ inline constexpr unsigned long kCredentialTimeout = 1460;
 // socket exists. Programs that start the console as a tool server may pass it only a few
 // variables; the store must still be found then.
 std::optional<std::string> session_bus_address();
+
+// The store as a reply names it to the teacher: "윈도우 자격 증명 보관소" on Windows, the Secret
+// Service key ring here.
+std::string_view credential_store_name();
 
 // True when a credential store answers (checked briefly, never waits long).
 bool credential_store_available();

@@ -139,6 +139,8 @@ std::optional<std::string> bus_for_store() {
 
 }  // namespace
 
+std::string_view credential_store_name() { return "Secret Service 키 모음"; }
+
 std::optional<std::string> session_bus_address() {
   if (auto address = get_env("DBUS_SESSION_BUS_ADDRESS"); address && !address->empty()) return address;
   auto runtime = get_env("XDG_RUNTIME_DIR");

@@ -7,6 +7,8 @@
 
 namespace vellumar::platform {
 
+std::string_view credential_store_name() { return "윈도우 자격 증명 보관소"; }
+
 bool credential_store_available() { return true; }
 
 std::expected<void, unsigned long> credential_write(const std::string& target,

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "platform/process_tree.h"
+
 namespace vellumar::platform {
 namespace {
 
@@ -20,14 +22,11 @@ struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
 
 std::atomic<bool> ending{false};
 
-// Only async-signal-safe calls: the kills, then the same signal again with the default action
-// (SA_RESETHAND), delivered at once (SA_NODEFER), so that the program ends by it.
+// Only async-signal-safe calls: the tree's end, then the same signal again with the default
+// action (SA_RESETHAND), delivered at once (SA_NODEFER), so that the program ends by it.
 void on_interrupt(int sig) {
   ending.store(true);
-  if (const int pid = watched.load(); pid > 0) {
-    ::kill(-pid, SIGKILL);
-    ::kill(pid, SIGKILL);
-  }
+  if (const int pid = watched.load(); pid > 0) tree::end(pid, true);
   ::raise(sig);
 }
 

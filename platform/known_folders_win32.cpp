@@ -16,4 +16,15 @@ std::optional<fs::path> user_profile_dir() { return folder_of("USERPROFILE"); }
 std::optional<fs::path> roaming_dir() { return folder_of("APPDATA"); }
 std::optional<fs::path> local_dir() { return folder_of("LOCALAPPDATA"); }
 
+std::string_view home_variable() { return "USERPROFILE"; }
+
+fs::path user_folder(UserFolder which, const fs::path& home) {
+  switch (which) {
+    case UserFolder::documents: return home / "Documents";
+    case UserFolder::downloads: return home / "Downloads";
+    case UserFolder::desktop: break;
+  }
+  return home / "Desktop";
+}
+
 }  // namespace vellumar::platform

@@ -14,19 +14,29 @@ namespace {
 
 // Names the desktop runs or hands to an interpreter here: shell scripts, launcher entries and
 // self-running bundles.
-constexpr std::array<std::string_view, 10> kPosixLaunchers = {
-    "sh", "bash", "zsh", "ksh", "csh", "tcsh", "fish", "desktop", "appimage", "run"};
+constexpr std::array<std::string_view, 11> kPosixLaunchers = {
+    "sh", "bash", "zsh", "ksh", "csh", "tcsh", "fish", "desktop", "kdelnk", "appimage", "run"};
 
-// A script line ("#!") or an ELF program, whatever the file is called.
+// The desktop's opener goes by the content as well as by the name (the shared MIME database's
+// magic): what it takes for a launcher entry, a program or a script is launchable whatever the
+// file is called.
 bool starts_like_a_program(const fs::path& path) {
   // Non-blocking, so that a file swapped for a pipe after the check cannot hang the caller.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
-  char head[4] = {};
-  ssize_t n = ::read(fd, head, sizeof head);
+  char buf[64] = {};
+  ssize_t n = ::read(fd, buf, sizeof buf);
   ::close(fd);
-  if (n >= 2 && head[0] == '#' && head[1] == '!') return true;
-  return n == 4 && head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
+  if (n <= 0) return false;
+  const std::string_view head(buf, static_cast<std::size_t>(n));
+  // A script line or an ELF program.
+  if (head.starts_with("#!") || head.starts_with("\x7f" "ELF")) return true;
+  // A launcher entry: its group header within the first bytes, or the older entries' first lines.
+  for (std::string_view mark : {"[Desktop Action", "[KDE Desktop Entry]", "# Config File", "# KDE Config File"})
+    if (head.starts_with(mark)) return true;
+  constexpr std::string_view kEntry = "[Desktop Entry]";
+  const std::size_t at = head.find(kEntry);
+  return at != std::string_view::npos && at <= 32;
 }
 
 }  // namespace

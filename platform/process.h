@@ -2,8 +2,10 @@
 // Child processes: argv arrays (never a shell), an explicit or inherited environment, piped
 // standard streams read on threads, a time limit and a kill of the whole process tree.
 //
-// Every child starts in a process group of its own, so that `kill_tree` also ends the
-// grandchildren it started (the stand-in for killing a Windows process tree).
+// Every child starts in a process group of its own, so that the terminal's interrupt reaches
+// only this program and `kill_tree` also ends the grandchildren it started, found through
+// their parent links (the stand-in for killing a Windows process tree). A child that holds its
+// tree (`hold_tree`) keeps even the processes that leave its group in that tree.
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -74,6 +76,15 @@ struct ProcessSpec {
   // skipped whole, up to its end. Either makes `output_cut` true.
   std::size_t capture_limit = kCaptureLimit;
   std::size_t line_limit = kLineLimit;
+
+  // Holds every process the child starts in its tree, also one that starts a session of its
+  // own or a daemon whose parent has ended: `kill_tree` and `kill_process_tree` end them all,
+  // and so does the end of this program, however it ends (killed outright too). Processes still
+  // running once the child has ended by itself are left to run. For agents and the tools they
+  // start, whose helpers must not work on unattended. (On POSIX the child is then a keeper
+  // process that starts the program and adopts the tree's orphans; on Windows the tree's job
+  // is killed when this program closes it.)
+  bool hold_tree = false;
 };
 
 struct ExitStatus {
@@ -93,6 +104,8 @@ class Child {
   // A child still running is ended with its tree and reaped; use `detach` to let it run on.
   ~Child();
 
+  // The id that `kill_process_tree` ends the child's tree by: for a held tree on POSIX, its
+  // keeper's.
   int pid() const;
 
   // Writes to a piped stdin that was kept open; fails once stdin is closed or the child has
@@ -105,8 +118,9 @@ class Child {
   // One thread at a time waits; `kill_tree` may come from any other.
   std::optional<ExitStatus> wait(std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
-  // Ends the child and every process of its group at once (SIGKILL). Safe from any thread,
-  // also while another thread waits.
+  // Ends the child and every process descended from it or in its group (SIGKILL; each is
+  // stopped first, so that none starts another meanwhile). Safe from any thread, also while
+  // another thread waits.
   void kill_tree();
   // Ends the child alone; processes it started run on.
   void kill_alone();
@@ -136,13 +150,14 @@ class Child {
   std::unique_ptr<State> state_;
 };
 
-// Ends the process group led by `pid` (every child started here leads its own group).
+// Ends the process `pid` and every process descended from it, or in the process group it leads
+// (every child started here leads its own group), as `kill_tree` does.
 void kill_process_tree(int pid);
 
 struct Captured {
   ExitStatus status;
   bool timed_out = false;  // the limit passed and the tree was ended
-  bool cut = false;        // the child wrote more than the spec's limits keep
+  bool cut = false;        // the child wrote more than the ProcessSpec's limits keep
   std::string out;
   std::string err;
 };

@@ -4,6 +4,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,12 +16,14 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "platform/env.h"
 #include "platform/process_stream.h"
+#include "platform/process_tree.h"
 
 extern char** environ;
 
@@ -102,10 +107,191 @@ Result<void> open_pipe(Pipe& p) {
   return {};
 }
 
+// What a tree's keeper needs, all made ready before it is forked: a copy of a program with
+// other threads may make system calls only, until it replaces itself or ends.
+struct KeeperPlan {
+  const char* program = nullptr;
+  char* const* argv = nullptr;
+  char* const* envp = nullptr;
+  const char* cwd = nullptr;
+  int stdio[3] = {-2, -2, -2};  // the descriptor for 0, 1, 2; -1 for /dev/null, -2 inherited
+  int report = -1;              // to the starter: the program's id and any start failure
+  int life = -1;                // closed (at the latest) when the starter ends
+};
+
+constexpr int kReportFd = 3, kLifeFd = 4;
+
+// What comes on the report pipe, in whatever order the keeper and the program write it: each
+// message is one write of a kind and a number, too short to be torn.
+enum Report : int { kProgramId = 1, kStartFailed = 2 };
+
+void send_report(Report kind, int number) {
+  const int message[2] = {kind, number};
+  while (::write(kReportFd, message, sizeof message) < 0 && errno == EINTR) {
+  }
+}
+
+// Ends as the program ended: with its code, or by its signal (without a core of its own).
+[[noreturn]] void end_like(int status) {
+  if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+  const int sig = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  ::sigaction(sig, &dfl, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::kill(::getpid(), sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::_exit(128 + sig);
+}
+
+// The program itself, forked by its keeper.
+[[noreturn]] void exec_program(const KeeperPlan& plan) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &dfl, nullptr);
+  if (plan.cwd && ::chdir(plan.cwd) != 0) {
+    send_report(kStartFailed, errno);
+    ::_exit(127);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(plan.program, plan.argv, plan.envp);
+  send_report(kStartFailed, errno);
+  ::_exit(127);
+}
+
+// A tree's keeper: the child's process, leading its process group, that starts the program
+// and adopts every orphan of the tree (a child subreaper), so that each process the program
+// starts stays linked to it, also one in a session of its own or a daemon whose parent ended.
+// It ends the whole tree when the starter closes the life pipe or ends, however it ends, and
+// on SIGTERM, SIGINT or SIGHUP; it ends as soon as the program has ended, the same way.
+[[noreturn]] void run_keeper(const KeeperPlan& plan) {
+  ::setpgid(0, 0);
+  ::prctl(PR_SET_NAME, "vellumar-keeper", 0, 0, 0);
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+  struct sigaction ign {};
+  ign.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ign, nullptr);
+  // Only the descriptors of this tree stay open: a copy of another child's pipe held here
+  // would keep that child from ever seeing its end.
+  int high[5];
+  const int wanted[5] = {plan.stdio[0], plan.stdio[1], plan.stdio[2], plan.report, plan.life};
+  for (int i = 0; i < 5; ++i) high[i] = wanted[i] >= 0 ? ::fcntl(wanted[i], F_DUPFD_CLOEXEC, 16) : -1;
+  for (int target = 0; target < 3; ++target) {
+    if (plan.stdio[target] >= 0) {
+      ::dup2(high[target], target);
+    } else if (plan.stdio[target] == -1) {
+      const int null_fd = ::open("/dev/null", O_RDWR);
+      if (null_fd >= 0 && null_fd != target) {
+        ::dup2(null_fd, target);
+        ::close(null_fd);
+      }
+    }
+  }
+  ::dup2(high[3], kReportFd);
+  ::dup2(high[4], kLifeFd);
+  ::fcntl(kReportFd, F_SETFD, FD_CLOEXEC);
+  ::fcntl(kLifeFd, F_SETFD, FD_CLOEXEC);
+  ::close_range(kLifeFd + 1, ~0U, 0);
+
+  const pid_t program = ::_Fork();
+  if (program == 0) exec_program(plan);
+  if (program < 0) {
+    send_report(kStartFailed, errno);
+    ::_exit(127);
+  }
+  send_report(kProgramId, program);
+  ::close(kReportFd);
+  for (int fd = 0; fd < 3; ++fd) ::close(fd);
+
+  // Every signal is still blocked, as the starter forked: these few are read from a descriptor.
+  sigset_t watched;
+  sigemptyset(&watched);
+  for (const int sig : {SIGCHLD, SIGTERM, SIGINT, SIGHUP}) sigaddset(&watched, sig);
+  const int signals = ::signalfd(-1, &watched, SFD_CLOEXEC);
+  bool life_open = true;
+  for (;;) {
+    pollfd fds[2] = {{signals, POLLIN, 0}, {life_open ? kLifeFd : -1, POLLIN, 0}};
+    // Without a signal descriptor the children are looked at every 50 ms instead.
+    if (::poll(fds, 2, signals < 0 ? 50 : -1) < 0 && errno != EINTR) fds[1].revents = POLLHUP;
+    bool end_tree = false;
+    if (fds[1].revents) {
+      life_open = false;
+      ::close(kLifeFd);
+      end_tree = true;
+    }
+    if (fds[0].revents) {
+      signalfd_siginfo info[8];
+      const ssize_t n = ::read(signals, info, sizeof info);
+      for (ssize_t i = 0; i < n / static_cast<ssize_t>(sizeof info[0]); ++i)
+        if (info[i].ssi_signo != SIGCHLD) end_tree = true;
+    }
+    if (end_tree) tree::end(::getpid(), false);
+    int status = 0;
+    for (pid_t done; (done = ::waitpid(-1, &status, WNOHANG)) > 0;)
+      if (done == program) end_like(status);
+  }
+}
+
+// Starts a held tree: forks its keeper, which starts the program. Gives the keeper's id and the
+// program's, or the program's start failure.
+Result<std::pair<pid_t, pid_t>> start_keeper(const KeeperPlan& plan, Pipe& report, Pipe& life) {
+  sigset_t all, before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
+  const pid_t keeper = ::_Fork();
+  if (keeper == 0) run_keeper(plan);
+  const int fork_error = errno;
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (keeper < 0) return fail(system_message(fork_error));
+  ::setpgid(keeper, keeper);  // either side may come first
+  // The keeper's copies are the ones it needs; the report ends once the program runs.
+  close_fd(report.w);
+  close_fd(life.r);
+  // The program's id from the keeper, and from the program the reason it could not start; the
+  // report ends once the program runs (its end of the pipe closes as it starts).
+  pid_t program = -1;
+  int start_error = 0;
+  for (;;) {
+    int message[2];
+    size_t got = 0;
+    while (got < sizeof message) {
+      ssize_t n = ::read(report.r, reinterpret_cast<char*>(message) + got, sizeof message - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (got < sizeof message) break;
+    if (message[0] == kProgramId) program = message[1];
+    else if (message[0] == kStartFailed) start_error = message[1];
+  }
+  if (program > 0 && start_error == 0) return std::pair{keeper, program};
+  int status = 0;
+  while (::waitpid(keeper, &status, 0) < 0 && errno == EINTR) {
+  }
+  return fail(system_message(start_error ? start_error : EIO));
+}
+
+// The children of this program that are not yet reaped, by id, so that a tree kill by id takes
+// the kill of the child's own and never walks from an id that another process now has.
+// Never destroyed: a detached child may end after this program's statics are gone.
+std::mutex& children_mu = *new std::mutex;
+std::map<pid_t, Child::State*>& live_children() {
+  static auto* table = new std::map<pid_t, Child::State*>;
+  return *table;
+}
 }  // namespace
 
 struct Child::State {
-  pid_t pid = -1;
+  pid_t pid = -1;          // the child: the program, or the keeper of its held tree
+  pid_t program_pid = -1;  // the program itself
+  int life_w = -1;         // a held tree's life pipe: its keeper ends the tree once it closes
 
   std::mutex mu;  // guards reaped/status and the kill against reaping
   bool reaped = false;
@@ -130,6 +316,12 @@ struct Child::State {
   ~State() {
     for (auto* t : {&out_reader, &err_reader, &stdin_writer})
       if (t->joinable()) t->join();
+    {
+      std::lock_guard lock(children_mu);
+      if (auto it = live_children().find(pid); it != live_children().end() && it->second == this)
+        live_children().erase(it);
+    }
+    close_fd(life_w);
     close_fd(stdin_fd);
     close_fd(wake_r);
     close_fd(wake_w);
@@ -212,32 +404,6 @@ Result<Child> Child::spawn(ProcessSpec spec) {
   if (spec.stdout_mode == Stdio::Pipe) TRY(open_pipe(out));
   if (spec.stderr_mode == Stdio::Pipe) TRY(open_pipe(err));
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  auto connect = [&](Stdio mode, int pipe_end, int target, int null_flags) {
-    if (mode == Stdio::Pipe) posix_spawn_file_actions_adddup2(&actions, pipe_end, target);
-    else if (mode == Stdio::Null)
-      posix_spawn_file_actions_addopen(&actions, target, "/dev/null", null_flags, 0);
-  };
-  connect(spec.stdin_mode, in.r, 0, O_RDONLY);
-  connect(spec.stdout_mode, out.w, 1, O_WRONLY);
-  connect(spec.stderr_mode, err.w, 2, O_WRONLY);
-  // Descriptors that other threads open without close-on-exec must not leak into the child.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  std::string cwd = spec.cwd ? spec.cwd->string() : std::string();
-  if (spec.cwd) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                      POSIX_SPAWN_SETSIGDEF);
-
   std::string argv0 = spec.program.string();
   std::vector<char*> argv;
   argv.push_back(argv0.data());
@@ -251,16 +417,71 @@ Result<Child> Child::spawn(ProcessSpec spec) {
     for (auto& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
   }
+  std::string cwd = spec.cwd ? spec.cwd->string() : std::string();
 
-  pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(),
-                         spec.env ? envp.data() : environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) return fail(system_message(rc));
+  pid_t pid = -1, program_pid = -1;
+  Pipe life;
+  if (spec.hold_tree) {
+    Pipe report;
+    TRY(open_pipe(report));
+    TRY(open_pipe(life));
+    auto source = [](Stdio mode, int pipe_end) {
+      return mode == Stdio::Pipe ? pipe_end : mode == Stdio::Null ? -1 : -2;
+    };
+    KeeperPlan plan;
+    plan.program = program.c_str();
+    plan.argv = argv.data();
+    plan.envp = spec.env ? envp.data() : environ;
+    plan.cwd = spec.cwd ? cwd.c_str() : nullptr;
+    plan.stdio[0] = source(spec.stdin_mode, in.r);
+    plan.stdio[1] = source(spec.stdout_mode, out.w);
+    plan.stdio[2] = source(spec.stderr_mode, err.w);
+    plan.report = report.w;
+    plan.life = life.r;
+    auto started = start_keeper(plan, report, life);
+    if (!started) return fail(started.error());
+    std::tie(pid, program_pid) = *started;
+  } else {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    auto connect = [&](Stdio mode, int pipe_end, int target, int null_flags) {
+      if (mode == Stdio::Pipe) posix_spawn_file_actions_adddup2(&actions, pipe_end, target);
+      else if (mode == Stdio::Null)
+        posix_spawn_file_actions_addopen(&actions, target, "/dev/null", null_flags, 0);
+    };
+    connect(spec.stdin_mode, in.r, 0, O_RDONLY);
+    connect(spec.stdout_mode, out.w, 1, O_WRONLY);
+    connect(spec.stderr_mode, err.w, 2, O_WRONLY);
+    // Descriptors that other threads open without close-on-exec must not leak into the child.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (spec.cwd) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                        POSIX_SPAWN_SETSIGDEF);
+    int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(),
+                           spec.env ? envp.data() : environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) return fail(system_message(rc));
+    program_pid = pid;
+  }
 
   State& s = *state;
   s.pid = pid;
+  s.program_pid = program_pid;
+  std::swap(s.life_w, life.w);
+  {
+    std::lock_guard lock(children_mu);
+    live_children()[pid] = &s;
+  }
   s.capture_limit = spec.capture_limit;
   s.line_limit = spec.line_limit;
   std::swap(s.wake_r, wake.r);
@@ -346,16 +567,19 @@ std::optional<ExitStatus> Child::wait(std::optional<std::chrono::milliseconds> l
 void Child::kill_tree() {
   State& s = *state_;
   std::lock_guard lock(s.mu);
-  // The group outlives its leader while grandchildren remain, so this also reaches them after
-  // the child itself was reaped.
-  ::kill(-s.pid, SIGKILL);
-  if (!s.reaped) ::kill(s.pid, SIGKILL);
+  if (!s.reaped) {
+    tree::end(s.pid, true);
+  } else {
+    // The group outlives its leader while processes of it remain, so this also reaches them
+    // after the child itself was reaped (its id may belong to another process by now).
+    ::kill(-s.pid, SIGKILL);
+  }
 }
 
 void Child::kill_alone() {
   State& s = *state_;
   std::lock_guard lock(s.mu);
-  if (!s.reaped) ::kill(s.pid, SIGKILL);
+  if (!s.reaped) ::kill(s.program_pid, SIGKILL);
 }
 
 std::optional<ExitStatus> Child::exit_status() {
@@ -388,8 +612,17 @@ void Child::detach() {
 
 void kill_process_tree(int pid) {
   if (pid <= 0) return;
-  ::kill(-pid, SIGKILL);
-  ::kill(pid, SIGKILL);
+  {
+    std::lock_guard lock(children_mu);
+    if (auto it = live_children().find(pid); it != live_children().end()) {
+      Child::State& s = *it->second;
+      std::lock_guard child_lock(s.mu);
+      if (!s.reaped) tree::end(pid, true);
+      else ::kill(-pid, SIGKILL);
+      return;
+    }
+  }
+  tree::end(pid, true);
 }
 
 }  // namespace vellumar::platform

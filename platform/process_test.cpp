@@ -2,15 +2,18 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/env.h"
+#include "testsupport/fake_program.h"
 #include "testsupport/memory_bound.h"
 #include "testsupport/process_state.h"
 #include "testsupport/temp_home.h"
@@ -244,19 +247,26 @@ TEST(Process, StartFailureGivesTheSystemDescription) {
     std::optional<std::filesystem::path> cwd;
     const char* error;
   };
+  testing::write_file(dir.path() / "no-format", "neither a program nor a script");
+  std::filesystem::permissions(dir.path() / "no-format", std::filesystem::perms::owner_all);
   const Case cases[] = {
       {"missing path", dir.path() / "nope", {}, "No such file or directory"},
       {"missing name", "vellumar-no-such-program", {}, "No such file or directory"},
       {"not executable", dir.path() / "plain.txt", {}, "Permission denied"},
+      {"no format", dir.path() / "no-format", {}, "Exec format error"},
       {"missing folder", "/bin/true", dir.path() / "gone", "No such file or directory"},
   };
-  for (const auto& c : cases) {
-    ProcessSpec spec;
-    spec.program = c.program;
-    spec.cwd = c.cwd;
-    auto child = Child::spawn(spec);
-    ASSERT_FALSE(child.has_value()) << c.name;
-    EXPECT_EQ(child.error(), c.error) << c.name;
+  for (bool held : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(held ? "held tree" : "plain child");
+      ProcessSpec spec;
+      spec.program = c.program;
+      spec.cwd = c.cwd;
+      spec.hold_tree = held;
+      auto child = Child::spawn(spec);
+      ASSERT_FALSE(child.has_value()) << c.name;
+      EXPECT_EQ(child.error(), c.error) << c.name;
+    }
   }
 }
 
@@ -271,28 +281,172 @@ TEST(Process, DroppingARunningChildEndsIt) {
 }
 
 TEST(Process, ExitStatusAndKillAloneLeaveTheChildsOwnChildren) {
-  // The helper keeps the output pipe open after the child itself has ended.
-  auto started = Child::spawn(sh("sleep 30 & echo $!; exit 7"));
-  ASSERT_TRUE(started);
-  Child child = std::move(*started);
-  std::optional<ExitStatus> status;
-  for (int i = 0; i < 500 && !(status = child.exit_status()); ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->code, 7);
-  EXPECT_FALSE(child.wait(50ms));  // the helper still holds the pipe
-  child.kill_tree();
-  EXPECT_TRUE(child.wait(5s));
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held tree" : "plain child");
+    // Each child prints its helper's id once the helper runs.
+    auto with_helper = [&](const char* script, std::atomic<int>& helper) {
+      auto spec = sh(script);
+      spec.hold_tree = held;
+      spec.on_stdout_line = [&helper](std::string_view line) { helper = std::atoi(std::string(line).c_str()); };
+      return Child::spawn(spec);
+    };
+    // The helper keeps the output pipe open after the child itself has ended.
+    std::atomic<int> helper{0};
+    auto started = with_helper("sleep 30 & echo $!; exit 7", helper);
+    ASSERT_TRUE(started);
+    Child child = std::move(*started);
+    std::optional<ExitStatus> status;
+    for (int i = 0; i < 3000 && !(status = child.exit_status()); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 7);
+    EXPECT_FALSE(child.wait(50ms));  // the helper still holds the pipe
+    child.kill_tree();
+    EXPECT_TRUE(child.wait(30s));
+    EXPECT_TRUE(testing::all_gone({helper}));
 
-  auto second = Child::spawn(sh("sleep 30 & echo $! ; wait"));
-  ASSERT_TRUE(second);
-  std::this_thread::sleep_for(100ms);
-  second->kill_alone();
-  for (int i = 0; i < 500 && !(status = second->exit_status()); ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->signal, SIGKILL);
-  EXPECT_FALSE(second->wait(50ms));
-  second->kill_tree();
-  EXPECT_TRUE(second->wait(5s));
+    std::atomic<int> second_helper{0};
+    auto second = with_helper("sleep 30 & echo $! ; wait", second_helper);
+    ASSERT_TRUE(second);
+    for (int i = 0; i < 3000 && second_helper == 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_GT(second_helper, 0);
+    second->kill_alone();
+    for (int i = 0; i < 3000 && !(status = second->exit_status()); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->signal, SIGKILL);
+    EXPECT_FALSE(second->wait(50ms));
+    EXPECT_FALSE(process_gone(second_helper));
+    second->kill_tree();
+    EXPECT_TRUE(second->wait(30s));
+    EXPECT_TRUE(testing::all_gone({second_helper}));
+  }
+}
+
+// A held tree's program runs under its keeper: what it gets and how it ends must be what a
+// plain child gets.
+TEST(HeldTree, StartsTheProgramAsAPlainChildDoes) {
+  testing::TempDir dir;
+  struct Case {
+    const char* name;
+    ProcessSpec spec;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"words", sh("for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done", {"가 나", "", "$HOME"})});
+  cases.push_back({"stdin bytes and both streams", sh("cat; echo end; echo 오류 >&2; exit 3")});
+  cases.back().spec.stdin_mode = Stdio::Pipe;
+  cases.back().spec.stdin_bytes = std::string(200000, 'x');
+  cases.push_back({"folder, no stdin", sh("pwd; cat")});
+  cases.back().spec.cwd = dir.path();
+  cases.push_back({"whole environment", ProcessSpec{}});
+  cases.back().spec.program = "/usr/bin/env";
+  cases.back().spec.env = EnvList{{"ONLY", "1"}};
+  cases.push_back({"ended by a signal", sh("echo before; kill -TERM $$; echo after")});
+  cases.push_back({"stdout to nothing", sh("echo hidden; echo seen >&2")});
+  cases.back().spec.stdout_mode = Stdio::Null;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto plain = run_capture(c.spec, 30s);
+    ProcessSpec held_spec = c.spec;
+    held_spec.hold_tree = true;
+    auto held = run_capture(held_spec, 30s);
+    ASSERT_TRUE(plain.has_value()) << plain.error();
+    ASSERT_TRUE(held.has_value()) << held.error();
+    EXPECT_EQ(held->out, plain->out);
+    EXPECT_EQ(held->err, plain->err);
+    EXPECT_EQ(held->status.code, plain->status.code);
+    EXPECT_EQ(held->status.signal, plain->status.signal);
+    EXPECT_FALSE(held->timed_out);
+  }
+}
+
+// An agent's helpers of every kind: one in its process group, one in a session of its own and a
+// daemon whose parent is gone (the stand-in program plays this; each writes its id).
+class HeldTreeEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::place_fake_program(agent(), "pid agent.pid\nspawn group.pid helper.play\ndetach session.pid helper.play\n"
+                                         "daemon daemon.pid helper.play\nsleep 60000\n");
+    testing::write_file(dir.path() / "helper.play", "sleep 60000\n");
+  }
+  std::filesystem::path agent() const { return dir.path() / "agent"; }
+  ProcessSpec held_agent() const {
+    ProcessSpec spec;
+    spec.program = agent();
+    spec.cwd = dir.path();
+    spec.hold_tree = true;
+    return spec;
+  }
+  std::vector<std::filesystem::path> pid_files() const {
+    std::vector<std::filesystem::path> files;
+    for (const char* name : {"agent.pid", "group.pid", "session.pid", "daemon.pid"})
+      files.push_back(dir.path() / name);
+    return files;
+  }
+  // Starts the agent with none of its ids written yet; gives them once all are.
+  Result<Child> start() {
+    for (const auto& f : pid_files()) std::filesystem::remove(f);
+    return Child::spawn(held_agent());
+  }
+  std::vector<int> started_tree() {
+    const auto files = pid_files();
+    auto pids = testing::wait_for_pids(files);
+    for (size_t i = 0; i < pids.size(); ++i) EXPECT_GT(pids[i], 0) << files[i];
+    return pids;
+  }
+  testing::TempDir dir;
+};
+
+TEST_F(HeldTreeEnd, EveryWayOfEndingItEndsEveryProcessInIt) {
+  struct Case {
+    const char* name;
+    std::function<void(std::optional<Child>&)> end;
+  };
+  const Case cases[] = {
+      {"kill_tree", [](std::optional<Child>& c) { c->kill_tree(); }},
+      {"kill_process_tree", [](std::optional<Child>& c) { kill_process_tree(c->pid()); }},
+      {"the child dropped", [](std::optional<Child>& c) { c.reset(); }},
+      {"its keeper told to", [](std::optional<Child>& c) { ::kill(c->pid(), SIGTERM); }},
+  };
+  // Another child of this program, beside the tree: no way of ending the tree may reach it.
+  ProcessSpec other_spec;
+  other_spec.program = "sleep";
+  other_spec.args = {"300"};
+  auto other = Child::spawn(other_spec);
+  ASSERT_TRUE(other.has_value()) << other.error();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Child> child;
+    auto started = start();
+    ASSERT_TRUE(started.has_value()) << started.error();
+    child.emplace(std::move(*started));
+    const auto pids = started_tree();
+    c.end(child);
+    if (child) {
+      auto status = child->wait(60s);
+      ASSERT_TRUE(status.has_value());
+      EXPECT_EQ(status->signal, SIGKILL);
+    }
+    EXPECT_TRUE(testing::all_gone(pids));
+    EXPECT_FALSE(other->exit_status());
+  }
+}
+
+TEST_F(HeldTreeEnd, WhatIsLeftOnceTheProgramEndedByItselfRunsOn) {
+  testing::place_fake_program(agent(), "pid agent.pid\nspawn group.pid helper.play\ndetach session.pid helper.play\n"
+                                       "daemon daemon.pid helper.play\nexit 5\n");
+  auto child = start();
+  ASSERT_TRUE(child.has_value()) << child.error();
+  const auto pids = started_tree();
+  std::optional<ExitStatus> status;
+  for (int i = 0; i < 3000 && !(status = child->exit_status()); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->code, 5);
+  for (size_t i = 1; i < pids.size(); ++i) EXPECT_FALSE(process_gone(pids[i])) << i;
+  child->stop_reading();  // the group's helper holds the output
+  ASSERT_TRUE(child->wait(60s).has_value());
+  { Child dropped = std::move(*child); }
+  for (size_t i = 1; i < pids.size(); ++i) EXPECT_FALSE(process_gone(pids[i])) << i;
+  for (size_t i = 1; i < pids.size(); ++i) kill_process_tree(pids[i]);
+  EXPECT_TRUE(testing::all_gone(pids));
 }
 
 }  // namespace

@@ -288,10 +288,11 @@ Result<void> write_all(HANDLE pipe, HANDLE wake, std::string_view bytes) {
 
 // The job of every child started here, by process id, so that a tree kill by id reaches the
 // grandchildren that a walk of the parents would miss once their parent is gone.
-std::mutex jobs_mu;
+// Never destroyed: a detached child may end after this program's statics are gone.
+std::mutex& jobs_mu = *new std::mutex;
 std::map<DWORD, HANDLE>& jobs() {
-  static std::map<DWORD, HANDLE> table;
-  return table;
+  static auto* table = new std::map<DWORD, HANDLE>;
+  return *table;
 }
 
 std::optional<ULONGLONG> creation_time(HANDLE process) {
@@ -336,6 +337,14 @@ void terminate_descendants_and(DWORD root) {
   for (const Found& f : tree) TerminateProcess(f.process.h, kKilledCode);
 }
 
+// With the limit set, closing the job's last handle (this program ending, however it ends)
+// ends every process in it.
+void set_kill_on_close(HANDLE job, bool on) {
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+  if (on) info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info);
+}
+
 // Handles are made inheritable only for the moment of one start, one start at a time, so that
 // no other child inherits them even where the handle list of the start is not honoured.
 std::mutex spawn_mu;
@@ -345,6 +354,7 @@ std::mutex spawn_mu;
 struct Child::State {
   DWORD pid = 0;
   Handle process, job;
+  bool held = false;  // the job ends with this program while the child runs
 
   std::mutex mu;
   bool reaped = false;
@@ -398,6 +408,8 @@ struct Child::State {
     GetExitCodeProcess(process.h, &code);
     status = {static_cast<int>(code), 0};
     reaped = true;
+    // What the child left running once it ended by itself runs on, as on other systems.
+    if (held) set_kill_on_close(job.h, false);
     return true;
   }
 };
@@ -495,6 +507,10 @@ Result<Child> Child::spawn(ProcessSpec spec) {
   // The job holds the child before it runs, so everything it starts is in it too.
   s.job = Handle(CreateJobObjectW(nullptr, nullptr));
   if (s.job && !AssignProcessToJobObject(s.job.h, s.process.h)) s.job.reset();
+  if (s.job && spec.hold_tree) {
+    set_kill_on_close(s.job.h, true);
+    s.held = true;
+  }
   if (s.job) {
     std::lock_guard lock(jobs_mu);
     jobs()[s.pid] = s.job.h;

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/result.h"
@@ -13,9 +14,13 @@ namespace vellumar::platform {
 // "-" as "./" and the path, so that it cannot pass for an option). 0 when it was handed over;
 // otherwise the opener's exit code, or 2 (file not found) when the opener could not start.
 [[nodiscard]] int shell_open(const std::string& target);
-// Starts the desktop opener on `target` and lets it run on without waiting for it. The error is
-// the system's description of why the opener could not start.
+// Starts the desktop opener on `target` and lets it run on without waiting for it. The error
+// says that the opener is missing (and which package brings it), or why it could not start.
 [[nodiscard]] Result<void> shell_start(const std::string& target);
+
+// The program that shows the teacher's folders, as a reply names it: "탐색기" on Windows, the
+// desktop's file manager here.
+std::string_view file_manager_name();
 
 // While one exists, `shell_open` and `shell_start` record their targets here instead of starting
 // anything, and answer `answer` (`shell_start` fails with that error code's description when it

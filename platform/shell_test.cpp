@@ -14,6 +14,7 @@
 
 namespace vellumar::platform {
 namespace {
+namespace fs = std::filesystem;
 
 TEST(ShellOpen, RecorderKeepsTargetsAndStartsNothing) {
   ShellOpenRecorder outer;
@@ -60,10 +61,15 @@ TEST(ShellOpen, StartLetsTheOpenerRunOnWithoutWaiting) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(testing::read_file(dir.path() / "xdg-open.log"), "/자료/계획 1.pdf");
 
-  testing::ScopedEnv none("PATH", (dir.path() / "empty").string());
-  auto missing = shell_start("/자료/계획 1.pdf");
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), std::system_category().message(ENOENT));
+  // A PATH without the opener, or with one that cannot run (no execute bit, a folder).
+  testing::write_file(dir.path() / "plain" / "xdg-open", "#!/bin/sh\n");
+  fs::create_directories(dir.path() / "folder" / "xdg-open");
+  for (const char* folders : {"empty", "plain", "folder"}) {
+    testing::ScopedEnv none("PATH", (dir.path() / folders).string());
+    auto missing = shell_start("/자료/계획 1.pdf");
+    ASSERT_FALSE(missing) << folders;
+    EXPECT_EQ(missing.error(), "파일을 여는 프로그램(xdg-open)이 이 PC 에 없습니다. xdg-utils 꾸러미를 설치해 주세요.");
+  }
 
   ShellOpenRecorder refused(13);
   EXPECT_EQ(shell_start("x").error(), std::system_category().message(13));

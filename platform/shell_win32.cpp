@@ -29,6 +29,8 @@ int open_with_shell(const std::string& target) {
 
 }  // namespace
 
+std::string_view file_manager_name() { return "탐색기"; }
+
 int shell_open(const std::string& target) {
   if (auto answer = ShellOpenRecorder::record(target)) return *answer;
   return open_with_shell(target);

@@ -14,4 +14,6 @@ std::string_view arch_word() {
 #endif
 }
 
+bool runs_program_installer() { return true; }
+
 }  // namespace vellumar::platform

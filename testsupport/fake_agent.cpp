@@ -34,6 +34,10 @@
 //   spawn PIDFILE SCRIPT  starts this program again playing SCRIPT (taken as for play) in this
 //                   one's process tree, on the same standard output and error (it holds them
 //                   open), writes its process id to PIDFILE and goes on without waiting for it
+//   detach PIDFILE SCRIPT  the same, but in a session of its own with no standard streams, as a
+//                   detached start does (on Windows: a process group of its own, no console)
+//   daemon PIDFILE SCRIPT  the same, but as a daemon: started by a process that ends at once,
+//                   so that it has no parent left in the tree (on Windows as "detach")
 //   on TEXT REPLY   from here on "serve" answers a line of standard input that holds TEXT
 //                   (no space) with REPLY, read as for put, and a line end; a later "on" for
 //                   the same TEXT takes its place, and one without REPLY ends the answer
@@ -243,10 +247,12 @@ std::optional<int> step(Player& p, const fs::path& script, const std::string& wo
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   } else if (word == "sleep") {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoll(rest.c_str())));
-  } else if (word == "spawn" && p.self) {
+  } else if ((word == "spawn" || word == "detach" || word == "daemon") && p.self) {
     auto [pid_file, child_script] = split_first(rest);
     platform::set_env("VELLUMAR_FAKE_SCRIPT", (script.parent_path() / fs::path(child_script)).string());
-    long pid = vellumar::testing::start_in_same_tree(*p.self);
+    long pid = word == "spawn"    ? vellumar::testing::start_in_same_tree(*p.self)
+               : word == "detach" ? vellumar::testing::start_in_new_session(*p.self)
+                                  : vellumar::testing::start_as_daemon(*p.self);
     std::ofstream(fs::path(pid_file), std::ios::binary) << pid << "\n";
   } else if (word == "on") {
     auto [text, reply] = split_first(rest);

@@ -44,18 +44,46 @@ void TempHomeTest::set_env(const std::string& name, std::optional<std::string> v
   apply_env(name, value);
 }
 
+HomeLayout layout_from_environment() {
+#ifdef _WIN32
+  return HomeLayout::windows;
+#else
+  auto asked = platform::get_env("VELLUMAR_TEST_LAYOUT");
+  return asked && *asked == "session" ? HomeLayout::session : HomeLayout::windows;
+#endif
+}
+
+fs::path TempHomeTest::roaming() const {
+  return layout_ == HomeLayout::session ? home() / ".config" : home() / "AppData" / "Roaming";
+}
+
+fs::path TempHomeTest::local() const {
+  return layout_ == HomeLayout::session ? home() / ".local" / "share" : home() / "AppData" / "Local";
+}
+
+fs::path TempHomeTest::data() const {
+  return layout_ == HomeLayout::session ? home() / ".vellumar" / "data" : dir_->path() / "data";
+}
+
 void TempHomeTest::SetUp() {
   dir_.emplace();
   fs::create_directories(roaming());
   fs::create_directories(local());
   fs::create_directories(data());
   fs::create_directories(vault());
-  set_env("USERPROFILE", home().string());
   set_env("HOME", home().string());
-  set_env("APPDATA", roaming().string());
-  set_env("LOCALAPPDATA", local().string());
-  set_env("VELLUMAR_DATA", data().string());
   set_env("VELLUMAR_TEST_VAULT", vault().string());
+  if (layout_ == HomeLayout::session) {
+    // What a desktop session of an ordinary Linux user has, and what it has not.
+    for (const char* name : {"USERPROFILE", "APPDATA", "LOCALAPPDATA", "VELLUMAR_DATA", "XDG_CONFIG_HOME",
+                             "XDG_DATA_HOME", "LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES"})
+      set_env(name, std::nullopt);
+  } else {
+    set_env("USERPROFILE", home().string());
+    set_env("APPDATA", roaming().string());
+    set_env("LOCALAPPDATA", local().string());
+    set_env("VELLUMAR_DATA", data().string());
+  }
   set_env("VELLUMAR_UPDATE_TEST", std::nullopt);
   set_env("VELLUMAR_TEST_CA", std::nullopt);
 }
@@ -86,6 +114,15 @@ std::vector<std::string> names_in(const fs::path& dir) {
     names.push_back(it->path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> paths_named_like(const fs::path& dir, std::string_view part) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().find(part) != std::string::npos) found.push_back(it->path().string());
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 }  // namespace vellumar::testing

@@ -1,10 +1,15 @@
 #pragma once
 // A private temporary home per test: USERPROFILE, APPDATA, LOCALAPPDATA, VELLUMAR_DATA and
 // VELLUMAR_TEST_VAULT point inside it, HOME too, and every variable is restored afterwards.
+// On POSIX a test can run as an ordinary desktop session instead (`HomeLayout::session`): HOME
+// alone, no USERPROFILE, APPDATA, LOCALAPPDATA, VELLUMAR_DATA, XDG folder variables or locale,
+// the vault still the test's own. VELLUMAR_TEST_LAYOUT=session in the environment runs every
+// test of a program so.
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,15 +42,26 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+enum class HomeLayout { windows, session };
+
+// The layout VELLUMAR_TEST_LAYOUT asks for: `session` only on POSIX and only when it says
+// "session".
+HomeLayout layout_from_environment();
+
 class TempHomeTest : public ::testing::Test {
  protected:
+  TempHomeTest() : layout_(layout_from_environment()) {}
+  explicit TempHomeTest(HomeLayout layout) : layout_(layout) {}
   void SetUp() override;
   void TearDown() override;
 
+  HomeLayout layout() const { return layout_; }
   std::filesystem::path home() const { return dir_->path() / "home"; }
-  std::filesystem::path roaming() const { return home() / "AppData" / "Roaming"; }
-  std::filesystem::path local() const { return home() / "AppData" / "Local"; }
-  std::filesystem::path data() const { return dir_->path() / "data"; }
+  // Where the programs find them in this layout: AppData's folders, or the XDG ones.
+  std::filesystem::path roaming() const;
+  std::filesystem::path local() const;
+  // VELLUMAR_DATA's folder, or the default data folder under the home folder.
+  std::filesystem::path data() const;
   std::filesystem::path vault() const { return dir_->path() / "vault"; }
   std::filesystem::path root() const { return dir_->path(); }
 
@@ -53,8 +69,15 @@ class TempHomeTest : public ::testing::Test {
   void set_env(const std::string& name, std::optional<std::string> value);
 
  private:
+  HomeLayout layout_;
   std::optional<TempDir> dir_;
   std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// Always an ordinary desktop session (POSIX only): for the tests of what such a session finds.
+class SessionHomeTest : public TempHomeTest {
+ protected:
+  SessionHomeTest() : TempHomeTest(HomeLayout::session) {}
 };
 
 // Reads a whole file as bytes; an empty string when it cannot be read.
@@ -63,5 +86,7 @@ std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& bytes);
 // The names of the entries of a folder, sorted; empty when it cannot be read.
 std::vector<std::string> names_in(const std::filesystem::path& dir);
+// The paths of every entry below a folder whose name holds `part`, sorted.
+std::vector<std::string> paths_named_like(const std::filesystem::path& dir, std::string_view part);
 
 }  // namespace vellumar::testing

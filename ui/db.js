@@ -269,18 +269,21 @@
         'K-에듀파인은 읽기만 하고 결재올림·발송은 하지 않습니다. 크롬에서 K-에듀파인에 로그인해 두세요. [시작] 을 누르면 AI 관제 탭에서 바로 시작합니다.',
       ], '시작').then((yes) => {
         if (!yes) return;
-        const text = [
-          '「' + name + '」 양식을 만들어 줘. 바탕 문서는 읽기만 하고 고치지 마. K-에듀파인 결재올림·발송은 하지 마.',
-          '① VELLUMAR 참고 자료·양식 목록과 구글 드라이브 학년도 폴더에서 「' + name + '」 과 같거나 비슷한 문서(한글·워드·엑셀)를 찾아.',
-          '② 마땅한 것이 없으면 K-에듀파인 문서함(크롬 VELLUMAR 탭 묶음, 로그인돼 있음)에서 같은 종류의 지난 기안·공문을 찾아 본문과 붙임을 읽어.' + (pub ? ' 공개 구분이 「공개」 인 문서만 열어.' : ''),
-          '③ 가장 알맞은 것 하나를 바탕으로, 학교 이름·사람 이름·날짜·숫자·금액처럼 해마다 바뀌는 곳을 「○○」·「0000. 0. 0.」 같은 빈칸으로 바꾼 HWPX 양식을 hwpx 도구로 만들어 ' + window.pathJoin(dir, name + ' 양식.hwpx') + ' 에 저장해. 표·글꼴·쪽 설정은 바탕 문서를 그대로 따라.',
-          '④ 목록에 넣어: ' + String(window.DBADD).replace('--group 자료', '--group 양식'),
-          '⑤ 무엇을 바탕으로 했는지(파일 위치나 문서번호)와 빈칸으로 바꾼 곳을 짧게 알려 줘. 바탕으로 쓸 문서를 못 찾으면 만들지 말고 [질문] 꼴로 「새로 짜기」 「그만두기」 를 물어.',
-        ].join('\n');
-        $('db-make-name').value = '';
-        window.showTab('chat');
-        const go = () => { if (window.chatRun) window.chatRun(text); else setTimeout(go, 300); };
-        setTimeout(go, 300);
+        // The console program in DBADD is this PC's once `thisPc` has answered.
+        return window.thisPc().then(() => {
+          const text = [
+            '「' + name + '」 양식을 만들어 줘. 바탕 문서는 읽기만 하고 고치지 마. K-에듀파인 결재올림·발송은 하지 마.',
+            '① VELLUMAR 참고 자료·양식 목록과 구글 드라이브 학년도 폴더에서 「' + name + '」 과 같거나 비슷한 문서(한글·워드·엑셀)를 찾아.',
+            '② 마땅한 것이 없으면 K-에듀파인 문서함(크롬 VELLUMAR 탭 묶음, 로그인돼 있음)에서 같은 종류의 지난 기안·공문을 찾아 본문과 붙임을 읽어.' + (pub ? ' 공개 구분이 「공개」 인 문서만 열어.' : ''),
+            '③ 가장 알맞은 것 하나를 바탕으로, 학교 이름·사람 이름·날짜·숫자·금액처럼 해마다 바뀌는 곳을 「○○」·「0000. 0. 0.」 같은 빈칸으로 바꾼 HWPX 양식을 hwpx 도구로 만들어 ' + window.pathJoin(dir, name + ' 양식.hwpx') + ' 에 저장해. 표·글꼴·쪽 설정은 바탕 문서를 그대로 따라.',
+            '④ 목록에 넣어: ' + String(window.DBADD).replace('--group 자료', '--group 양식'),
+            '⑤ 무엇을 바탕으로 했는지(파일 위치나 문서번호)와 빈칸으로 바꾼 곳을 짧게 알려 줘. 바탕으로 쓸 문서를 못 찾으면 만들지 말고 [질문] 꼴로 「새로 짜기」 「그만두기」 를 물어.',
+          ].join('\n');
+          $('db-make-name').value = '';
+          window.showTab('chat');
+          const go = () => { if (window.chatRun) window.chatRun(text); else setTimeout(go, 300); };
+          setTimeout(go, 300);
+        });
       });
     }, (e) => msg(errText(e), true)));
   }

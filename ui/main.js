@@ -601,7 +601,7 @@ function drawStats(st) {
   if (!String(st.source || '').startsWith('나이스')) {
     const b = el('button', 'mini', '나이스에서 채우기');
     b.title = 'AI 관제 탭에 할 말을 넣어 둡니다. 나이스에 로그인한 뒤 [보내기] 를 누르세요.';
-    b.onclick = () => askAI(STATS_REQUEST);
+    b.onclick = () => thisPc().then((pc) => askAI(statsRequest(pc)));
     box.appendChild(b);
   }
 }
@@ -646,23 +646,49 @@ function driveDraw() {
   }, (e) => { empty($('recent-list'), errText(e)); });
 }
 
-const STATS_REQUEST = '나이스에서 우리 학교의 학년별 학급 수·학생 수와 교직원 수를 읽어, 업무 폴더 공통\\학교 기본 정보.md 의 「학급·학생」 「교직원 수」 표와 기준일을 채워 줘. 조회만 하고 저장·승인은 하지 마.';
+// This PC's folders as the agent must write them. Windows' own names stand (the agent's shell
+// expands the variables) unless the chat lookup names the console program by a POSIX path; then
+// its paths and "/" do.
+const WINDOWS_PC = { sep: '\\', downloads: '%USERPROFILE%\\Downloads', cli: '%LOCALAPPDATA%\\Programs\\vellumar-relay\\vellumar-cli.exe' };
+function pcNames(found) {
+  const cli = found && typeof found.cli === 'string' ? found.cli : '';
+  if (!cli.startsWith('/')) return WINDOWS_PC;
+  const downloads = typeof found.downloads === 'string' && found.downloads ? found.downloads : WINDOWS_PC.downloads;
+  return { sep: '/', downloads, cli };
+}
+let pcKnown = null;
+// Asked once; a failed lookup is asked again next time and meanwhile gives Windows' names.
+function thisPc() {
+  if (pcKnown) return Promise.resolve(pcKnown);
+  return invoke('chat_find', {}).then((f) => {
+    pcKnown = pcNames(f);
+    window.DBADD = dbAdd(pcKnown);
+    return pcKnown;
+  }, () => WINDOWS_PC);
+}
+function dbAdd(pc) {
+  return '"' + pc.cli + '" db add --group 자료 --name "<이름>" --url "<주소 또는 파일 위치>" --note "<한 줄 메모>"';
+}
+window.DBADD = dbAdd(WINDOWS_PC);
+window.thisPc = thisPc;
+const statsRequest = (pc) => '나이스에서 우리 학교의 학년별 학급 수·학생 수와 교직원 수를 읽어, 업무 폴더 ' + ['공통', '학교 기본 정보.md'].join(pc.sep) + ' 의 「학급·학생」 「교직원 수」 표와 기준일을 채워 줘. 조회만 하고 저장·승인은 하지 마.';
 const QUICK = [
   ['오늘 할 일 정리', '오늘 날짜의 내 일정·마감·학사일정을 보고 오늘 할 일을 순서대로 정리해 줘.'],
   ['이번 주 주간 계획 초안', '이번 주 주간 교육활동 계획 초안을 만들어 줘. 학사일정과 월중계획을 먼저 확인해.'],
   ['가정통신문 초안', '가정통신문 초안을 써 줘. 무엇에 대한 통신문인지 먼저 물어봐.'],
   ['공문 회신 준비', 'K-에듀파인 공람·접수 문서 가운데 회신해야 할 것을 찾아 목록으로 알려 줘. 기안·결재는 하지 마.'],
-  ['나이스 학교 통계 채우기', STATS_REQUEST],
+  ['나이스 학교 통계 채우기', statsRequest],
   ['내 업무 사이트 지도 다시 만들기', '크롬 VELLUMAR 탭 묶음의 나이스·K-에듀파인·업무포털에서 내 계정에 보이는 메뉴를 읽어, 업무 폴더 공통의 나이스·K에듀파인·업무포털 기능 지도.md 를 내 메뉴에 맞게 고쳐 줘. 고치기 전 파일은 「(기본)」 을 붙인 이름으로 남기고, 조회만 하고 저장·승인은 하지 마.'],
   ['급식 알레르기 확인', '이번 주 급식에서 알레르기 번호가 있는 음식을 날짜별로 정리해 줘.'],
 ];
 function quickDraw() {
   const box = $('quick-box');
   clear(box);
+  // A request is a text, or made from this PC's folder names.
   QUICK.forEach((q) => {
     const b = el('button', 'mini', q[0]);
-    b.title = q[1];
-    b.onclick = () => askAI(q[1]);
+    b.title = typeof q[1] === 'function' ? q[1](WINDOWS_PC) : q[1];
+    b.onclick = () => (typeof q[1] === 'function' ? thisPc().then((pc) => askAI(q[1](pc))) : askAI(q[1]));
     box.appendChild(b);
   });
 }
@@ -1109,8 +1135,6 @@ function programWire() {
 }
 
 // ---- Information expansion request ----
-const DBADD = '"%LOCALAPPDATA%\\Programs\\vellumar-relay\\vellumar-cli.exe" db add --group 자료 --name "<이름>" --url "<주소 또는 파일 위치>" --note "<한 줄 메모>"';
-window.DBADD = DBADD;
 const SCOPE_TEXT = { public: '공개 문서만', partial: '부분공개 문서까지', all: '비공개 문서까지(읽기만, 학생 개인정보는 옮기지 않음)' };
 let expandPending = '';
 function expandLabel() {
@@ -1124,10 +1148,14 @@ function expandLabel() {
   });
 }
 function shortSchoolName(s) { return s ? String(s.name || '').replace(/(초등학교|중학교|고등학교|학교)$/, '') : ''; }
-function expandText(since, kakao, scope, school, year) {
+function expandText(since, kakao, scope, school, year, pc) {
+  pc = pc || WINDOWS_PC;
   const sinceDots = since ? ymdDots(since) : '';
   const short = shortSchoolName(school);
-  const cli = DBADD.slice(0, DBADD.indexOf(' db add'));
+  const DBADD = dbAdd(pc);
+  const cli = '"' + pc.cli + '"';
+  // A folder path of this PC from its parts (a last part '' ends it with the separator).
+  const at = (...parts) => parts.join(pc.sep);
   const template = {
     updated: 'YYYY-MM-DD',
     school: { 학교: '', '학급 편성': [{ 학년: 1, 학급: 1, 학생: 0 }], 교직원: '', '주요 행사': [{ 날짜: 'YYYY-MM-DD', 이름: '' }], 출처: '' },
@@ -1142,16 +1170,16 @@ function expandText(since, kakao, scope, school, year) {
   const lines = [
     '정보 확충을 해 줘' + (since ? ' — ' + sinceDots + ' 뒤로 새로 생긴 것만' : ' — 처음이니 올해 것을 모두') + '. 나이스 저장·승인, K-에듀파인 결재올림·발송, 카카오톡 메시지 보내기는 절대 하지 마. 읽기, 파일 내려받기, 업무 폴더에 저장은 해도 된다(사용자 「파일을 받아라 실무하려면 받기도 해야지」). 모르는 것은 비워 두고 「확인 필요」 라고 적어.',
     '살펴볼 문서 범위: ' + SCOPE_TEXT[scope] + '. 이 범위 밖 문서는 열지 마. 학생·교직원 개인정보(주민번호·연락처·상담 내용 등)는 어디에도 옮기지 마.',
-    '찾은 자료는 모두 내려받아 저장해(사용자 「모든 자료들은 다운 후 저장」). 링크·위치만 적지 말고 파일을 업무 폴더 공통\\자료\\ 아래 알맞은 자리(공문·지침·교육계획·양식 등)에 두고, VELLUMAR DB 에도 그 파일 자리를 적어. 웹에만 있는 글은 내용을 .md 로 옮겨 저장해.',
+    '찾은 자료는 모두 내려받아 저장해(사용자 「모든 자료들은 다운 후 저장」). 링크·위치만 적지 말고 파일을 업무 폴더 ' + at('공통', '자료', '') + ' 아래 알맞은 자리(공문·지침·교육계획·양식 등)에 두고, VELLUMAR DB 에도 그 파일 자리를 적어. 웹에만 있는 글은 내용을 .md 로 옮겨 저장해.',
     '① 먼저 업무 폴더(「00 업무 세션」 과 그 위 학교 자료 폴더)를 다 살펴. 선생님이 넣어 둔 자료를 가장 먼저 쓰고, 거기 없는 것만 아래 ②~④ 에서 찾아.',
     '② 학교교육과정(교육계획)을 찾아 읽어. 이름이 학교마다 달라: 「' + year + ' ' + short + '교육」·「' + short + '교육 수립」·「' + short + ' 교육계획」·학교교육계획·교육계획서·학교교육과정·교육과정 운영계획·학년도 교육계획 같은 낱말로 업무 폴더 → VELLUMAR DB → K-에듀파인 문서등록대장 → 구글 드라이브 차례로 찾아. 찾으면 학사일정·업무분장·학급 편성·주요 행사를 꺼내.',
     '③ 교육계획에 없거나 빈 것(학급 편성·학생 수 등)만 나이스에서 읽어 채워. 나이스·K-에듀파인 화면이 로그인 화면이거나 비어 있으면 헤매지 말고 바로 멈추고 [질문] 꼴로 「크롬에서 ○○ 에 로그인해 주세요」 라고 물어. 업무 크롬에 그 사이트 탭이 없으면 묻지 말고 업무 크롬 도구로 새 탭을 직접 열어 그 사이트로 가(로그인만 부탁해).',
     '④ 업무분장에서 선생님(나) 맡은 업무를 찾아 VELLUMAR 「나」 에 적어: ' + cli + ' me set --duties "<업무1>,<업무2>" --real . 그 업무마다 올해 지침(교육청 지침·운영 계획 공문과 붙임)을 K-에듀파인 문서등록대장·드라이브에서 찾고, 올해 것이 없으면 작년 지침을 가져와 「작년」 이라고 표시해.',
-    '⑤ 목록만 만들지 말고 내용까지 읽어(사용자 「탈탈 털어서」). 중요한 공문은 본문과 붙임 파일(한글·PDF·엑셀)을 모두 열어 읽고(hwpx·docs 도구), 해야 할 일·마감·일정·대상·제출 방법을 뽑아. 본문은 K-에듀파인 공문 보기 화면의 글을 읽고, 붙임은 업무 크롬으로 붙임 링크를 눌러 내려받아(크롬 「다운로드」 폴더 %USERPROFILE%\\Downloads 에 그 파일이 생길 때까지 기다림) 업무 폴더 공통\\자료\\공문\\<날짜> <제목>\\ 로 옮긴 뒤 hwpx·docs 도구로 열어 읽어. 본문은 업무 폴더 공통\\자료\\공문\\<날짜> <제목>.md 에 옮겨 적고(맨 위에 제목·문서번호·날짜·발신 기관, 아래에 「붙임 요약」 과 「해야 할 일」). 지침은 공통\\자료\\지침\\<업무>\\ 에. 붙임 파일과 중요 자료(교육계획·업무분장표·양식)는 VELLUMAR DB 에 사본으로 올려: ' + DBADD + ' (원본은 그대로).',
+    '⑤ 목록만 만들지 말고 내용까지 읽어(사용자 「탈탈 털어서」). 중요한 공문은 본문과 붙임 파일(한글·PDF·엑셀)을 모두 열어 읽고(hwpx·docs 도구), 해야 할 일·마감·일정·대상·제출 방법을 뽑아. 본문은 K-에듀파인 공문 보기 화면의 글을 읽고, 붙임은 업무 크롬으로 붙임 링크를 눌러 내려받아(크롬 「다운로드」 폴더 ' + pc.downloads + ' 에 그 파일이 생길 때까지 기다림) 업무 폴더 ' + at('공통', '자료', '공문', '<날짜> <제목>', '') + ' 로 옮긴 뒤 hwpx·docs 도구로 열어 읽어. 본문은 업무 폴더 ' + at('공통', '자료', '공문', '<날짜> <제목>.md') + ' 에 옮겨 적고(맨 위에 제목·문서번호·날짜·발신 기관, 아래에 「붙임 요약」 과 「해야 할 일」). 지침은 ' + at('공통', '자료', '지침', '<업무>', '') + ' 에. 붙임 파일과 중요 자료(교육계획·업무분장표·양식)는 VELLUMAR DB 에 사본으로 올려: ' + DBADD + ' (원본은 그대로).',
     kakao ? '⑥ 카카오톡: 학교 업무 단체방(교직원방·부서방)만 골라 ' + (since ? sinceDots + ' 뒤' : ' 최근 2주').trim() + ' 대화를 끝까지 읽어. 올라온 파일·공지도 열어 보고, 학교 일정·업무 요청·마감·바뀐 것을 뽑아 공문·교육계획 내용과 맞춰 봐(다르면 「확인 필요」). 개인 대화방은 열지 마. 보내기는 하지 마.' : '⑥ 카카오톡은 이번에 읽지 마.',
     '⑦ 2022 개정 교육과정(총론·초등 교과)과 2019 개정 누리과정 원문 PDF 는 VELLUMAR DB 「자료」 에 이미 들어 있어(내장). 내려받지 말고 필요하면 그 파일을 읽어.',
-    '⑧ 정리한 것을 <기록 폴더>\\학교 DB\\정리.json 에 이 꼴(JSON)로 써. ①~⑦ 의 단계 하나가 끝날 때마다 그때까지 모은 것으로 바로 써(VELLUMAR DB 탭이 곧바로 바뀐다). 이미 있으면 읽어서 합치고(같은 것은 한 번만), updated 는 오늘 날짜: ' + JSON.stringify(template) + '. <기록 폴더> 는 VELLUMAR 안내에 적힌 refs.json 이 있는 폴더야. 같은 내용을 업무 폴더 공통\\학교 기본 정보.md 에도 사람이 읽기 좋게 정리하고, 어디서 왔는지(교육계획/나이스/공문) 출처를 적어.',
-    '⑨ 끝나면 업무 폴더 공통\\정보 확충 결과.md 에 한 일·찾은 것·확인 필요한 것을 적고, 나에게 짧게 알려 줘.',
+    '⑧ 정리한 것을 ' + at('<기록 폴더>', '학교 DB', '정리.json') + ' 에 이 꼴(JSON)로 써. ①~⑦ 의 단계 하나가 끝날 때마다 그때까지 모은 것으로 바로 써(VELLUMAR DB 탭이 곧바로 바뀐다). 이미 있으면 읽어서 합치고(같은 것은 한 번만), updated 는 오늘 날짜: ' + JSON.stringify(template) + '. <기록 폴더> 는 VELLUMAR 안내에 적힌 refs.json 이 있는 폴더야. 같은 내용을 업무 폴더 ' + at('공통', '학교 기본 정보.md') + ' 에도 사람이 읽기 좋게 정리하고, 어디서 왔는지(교육계획/나이스/공문) 출처를 적어.',
+    '⑨ 끝나면 업무 폴더 ' + at('공통', '정보 확충 결과.md') + ' 에 한 일·찾은 것·확인 필요한 것을 적고, 나에게 짧게 알려 줘.',
   ];
   return lines.join('\n');
 }
@@ -1190,9 +1218,11 @@ function startExpand(why) {
     const since = lsGet('vellumar.expandLast');
     expandPending = utcToday();
     showTab('chat');
-    const text = expandText(since, ans.kakao, docScope(), window.lastSchool, new Date().getFullYear());
-    const go = () => { if (window.chatRun) window.chatRun(text); else setTimeout(go, 300); };
-    setTimeout(go, 300);
+    return thisPc().then((pc) => {
+      const text = expandText(since, ans.kakao, docScope(), window.lastSchool, new Date().getFullYear(), pc);
+      const go = () => { if (window.chatRun) window.chatRun(text); else setTimeout(go, 300); };
+      setTimeout(go, 300);
+    });
   });
 }
 function onChatDone(ok) {

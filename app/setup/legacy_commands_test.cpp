@@ -61,6 +61,8 @@ TEST_F(LegacyCommandsTest, OldReleaseIsMovedAsideOnce) {
 }
 
 TEST_F(LegacyCommandsTest, BoardAppMergeCopiesRecordsAndRunsTheUninstallerSilently) {
+  // A data folder of its own, which the older records never fill by themselves.
+  set_env("VELLUMAR_DATA", data().string());
   install_board_app(2);
   write(home() / ".noctila" / "data" / "board.json", "{}");
   auto merged = call("legacy_merge", Json{{"id", "noctila"}});

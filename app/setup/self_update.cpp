@@ -13,10 +13,6 @@
 namespace vellumar::app {
 namespace {
 
-constexpr std::string_view kInstallerCannotRun =
-    "이 컴퓨터에서는 VELLUMAR 설치 파일(윈도우용)을 실행할 수 없어 새 판을 받지 않았습니다. 이 컴퓨터에 맞는 "
-    "꾸러미로 새 판을 설치해 주세요.";
-
 Json latest_json(const install::Latest& latest) {
   Json out;
   out["version"] = latest.version;
@@ -44,7 +40,7 @@ Result<Json> update_install(const Json&, CommandContext&) {
   const install::Latest& latest = *status.latest;
   // Said before anything is downloaded: the installer would only fail to start afterwards.
   if (!setup_seams().installer_runs)
-    return fail(std::string(kInstallerCannotRun));
+    return fail(std::string(install::kInstallerCannotRun));
   auto dirs = TRY(require_user_dirs());
   const std::string feed = install::update_feed_url();
   TRY(install::feed_url_check(latest.url, feed));

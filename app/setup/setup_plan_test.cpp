@@ -2,6 +2,7 @@
 
 #include "app/setup/test_context.h"
 #include "core/registry/launch.h"
+#include "testsupport/system_texts.h"
 
 namespace vellumar::app::testing {
 namespace {
@@ -130,7 +131,7 @@ TEST_F(SetupPlanTest, UnknownHomeIsRefused) {
   for (const char* name : {"setup_plan", "onboard_get", "check", "prereq_check", "privacy_plan"}) {
     auto reply = call(name);
     ASSERT_FALSE(reply) << name;
-    EXPECT_EQ(reply.error(), "사용자 폴더(USERPROFILE)를 알 수 없습니다") << name;
+    EXPECT_EQ(reply.error(), vellumar::testing::no_user_dirs_text()) << name;
   }
 }
 

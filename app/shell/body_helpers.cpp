@@ -9,7 +9,7 @@ namespace vellumar::app {
 
 Result<workspace::KnownDirs> require_user_dirs() {
   auto dirs = workspace::known_dirs();
-  if (!dirs) return fail(std::string(kNoUserDirs));
+  if (!dirs) return fail(workspace::no_user_dirs_message());
   return *dirs;
 }
 

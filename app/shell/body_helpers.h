@@ -12,9 +12,7 @@
 
 namespace vellumar::app {
 
-inline constexpr std::string_view kNoUserDirs = "사용자 폴더(USERPROFILE)를 알 수 없습니다";
-
-// The user's folders, resolved on every call.
+// The user's folders, resolved on every call; `workspace::no_user_dirs_message` when unknown.
 [[nodiscard]] Result<workspace::KnownDirs> require_user_dirs();
 
 // The found program of that agent, or "<label> 를 이 PC 에서 찾지 못했습니다".

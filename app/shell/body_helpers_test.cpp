@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/records_json.h"
+#include "testsupport/system_texts.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::app {
@@ -16,8 +17,8 @@ TEST_F(Helpers, UserFoldersAreResolvedOnEveryCall) {
   EXPECT_EQ(dirs->home, home());
   set_env("USERPROFILE", std::nullopt);
   set_env("HOME", std::nullopt);
-  EXPECT_EQ(require_user_dirs().error(), "사용자 폴더(USERPROFILE)를 알 수 없습니다");
-  EXPECT_EQ(open_skills_context().error(), "사용자 폴더(USERPROFILE)를 알 수 없습니다");
+  EXPECT_EQ(require_user_dirs().error(), testing::no_user_dirs_text());
+  EXPECT_EQ(open_skills_context().error(), testing::no_user_dirs_text());
 }
 
 TEST_F(Helpers, SkillsNeedThePayloadFolder) {

@@ -78,6 +78,8 @@ TEST_F(DesktopRun, WritesTheRowsAndReplacesAnEarlierReport) {
 
 TEST_F(DesktopRun, WithoutAppDataTheReportGoesUnderTheHomeFolder) {
   profile();
+  // The Windows rule, which a profile folder brings with it whatever session the test runs in.
+  set_env("USERPROFILE", home().string());
   set_env("APPDATA", std::nullopt);
   auto r = run({{"APPDATA", std::nullopt}});
   ASSERT_EQ(r.code, 0) << r.err;

@@ -7,6 +7,7 @@
 #include "core/board/board_action.h"
 #include "core/school/calendar_cache.h"
 #include "core/school/google_calendar.h"
+#include "testsupport/system_texts.h"
 
 namespace vellumar::app {
 namespace {
@@ -164,7 +165,7 @@ TEST_F(CalendarRangeTest, TheCommandNeedsBothDatesInOrder) {
   set_env("USERPROFILE", std::nullopt);
   set_env("HOME", std::nullopt);
   EXPECT_EQ(calendar_range(Json{{"from", "2026-03-01"}, {"to", "2026-03-02"}}, ctx).error(),
-            "사용자 폴더(USERPROFILE)를 알 수 없습니다");
+            testing::no_user_dirs_text());
 }
 
 }  // namespace

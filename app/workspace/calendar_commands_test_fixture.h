@@ -23,6 +23,8 @@ using app::RecordingContext;
 // ("%Y%m%d" date, name) for every month asked.
 class CalendarCommandTest : public testing::TempHomeTest {
  protected:
+  CalendarCommandTest() = default;
+  explicit CalendarCommandTest(testing::HomeLayout layout) : TempHomeTest(layout) {}
   void SetUp() override {
     TempHomeTest::SetUp();
     set_env("TZ", "KST-9");

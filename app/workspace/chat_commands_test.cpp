@@ -17,6 +17,7 @@
 #include "core/workspace/refs.h"
 #include "platform/process.h"
 #include "testsupport/memory_bound.h"
+#include "testsupport/system_texts.h"
 
 namespace vellumar::app {
 namespace {
@@ -123,7 +124,7 @@ TEST_F(ChatSendTest, RefusalsLeaveNoConversationBehind) {
   EXPECT_EQ(chat_send(send_args(), ctx).error(), "업무 폴더를 먼저 정해 주세요(설정 → 업무 폴더)");
   set_env("USERPROFILE", std::nullopt);
   set_env("HOME", std::nullopt);
-  EXPECT_EQ(chat_send(send_args(), ctx).error(), "사용자 폴더(USERPROFILE)를 알 수 없습니다");
+  EXPECT_EQ(chat_send(send_args(), ctx).error(), testing::no_user_dirs_text());
 }
 
 // A conversation file that does not read (a byte-order mark, one value of the wrong type, cut

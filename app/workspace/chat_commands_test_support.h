@@ -19,6 +19,8 @@ namespace vellumar::app {
 
 class DailyTest : public testing::TempHomeTest {
  protected:
+  DailyTest() = default;
+  explicit DailyTest(testing::HomeLayout layout) : TempHomeTest(layout) {}
   void SetUp() override {
     TempHomeTest::SetUp();
     agents = root() / "agents";

@@ -9,10 +9,12 @@
 #include "app/workspace/workspace_daily.h"
 #include "core/chat/chat_args.h"
 #include "core/install/login_status.h"
+#include "core/registry/launch.h"
 #include "core/workspace/agent_from_name.h"
 #include "core/workspace/system_error_text.h"
 #include "core/workspace/work_folders.h"
 #include "core/workspace/json_bounds.h"
+#include "platform/known_folders.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 
@@ -62,6 +64,9 @@ Result<Json> chat_find(const Json&, CommandContext&) {
   out["ais"] = std::move(ais);
   auto cwd = ws::session_dir(dirs.roaming);
   out["cwd"] = cwd ? TRY(path_json(*cwd)) : Json(nullptr);
+  // What the page's requests to the agent name: this PC's downloads folder and console program.
+  out["downloads"] = TRY(path_json(platform::user_folder(platform::UserFolder::downloads, dirs.home)));
+  out["cli"] = TRY(path_json(registry::relay_program(dirs.local)));
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include "app/workspace/chat_commands_test_support.h"
 #include "testsupport/fake_terminal.h"
 #include "testsupport/memory_bound.h"
+#include "testsupport/system_texts.h"
 
 namespace vellumar::app {
 namespace {
@@ -21,6 +22,8 @@ namespace ws = workspace;
 
 class ConversationTest : public DailyTest {
  protected:
+  ConversationTest() = default;
+  explicit ConversationTest(testing::HomeLayout layout) : DailyTest(layout) {}
   chat::Conv stored(std::string id, std::string updated, ws::AgentKind ai = ws::AgentKind::Claude) {
     chat::Conv c = chat::new_conversation(ai);
     c.id = std::move(id);
@@ -32,16 +35,33 @@ class ConversationTest : public DailyTest {
 };
 
 TEST_F(ConversationTest, FindReportsTheAgentsAndTheWorkFolder) {
-  EXPECT_EQ(chat_find(Json::object(), ctx)->dump(), R"({"ais":[],"cwd":null})");
+  const std::string folders = R"(,"downloads":")" + (home() / "Downloads").string() + R"(","cli":")" +
+                              (local() / "Programs" / "vellumar-relay" / "vellumar-cli.exe").string() + R"("})";
+  EXPECT_EQ(chat_find(Json::object(), ctx)->dump(), R"({"ais":[],"cwd":null)" + folders);
   place_agent("claude", "#!/bin/sh\n");
   place_agent("antigravity-ide", "#!/bin/sh\n");
   fs::path work = make_work_folder();
   std::string want =
             R"({"ais":[{"ai":"claude","label":"Claude Code","path":")" + (agents / "claude").string() +
                 R"x(","answers":true},{"ai":"antigravity","label":"Antigravity (제미나이)","path":")x" +
-                (agents / "antigravity-ide").string() + R"(","answers":false}],"cwd":")" + work.string() +
-                R"("})";
+                (agents / "antigravity-ide").string() + R"(","answers":false}],"cwd":")" + work.string() + "\"" +
+                folders;
   EXPECT_EQ(chat_find(Json::object(), ctx)->dump(), want);
+}
+
+// An ordinary Linux desktop session: the desktop's downloads folder, the XDG program folder.
+class ConversationSessionTest : public ConversationTest {
+ protected:
+  ConversationSessionTest() : ConversationTest(testing::HomeLayout::session) {}
+};
+
+TEST_F(ConversationSessionTest, FindNamesThisSessionsFolders) {
+  testing::write_file(roaming() / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/다운로드\"\n");
+  auto found = chat_find(Json::object(), ctx);
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ((*found)["downloads"], (home() / "다운로드").string());
+  EXPECT_EQ((*found)["cli"],
+            (home() / ".local" / "share" / "Programs" / "vellumar-relay" / "vellumar-cli.exe").string());
 }
 
 TEST_F(ConversationTest, ListIsNewestFirstAndSkipsDamagedFiles) {
@@ -101,7 +121,7 @@ TEST_F(ConversationTest, RemoveRefusesARunningTurnFirst) {
   set_env("USERPROFILE", std::nullopt);
   set_env("HOME", std::nullopt);
   EXPECT_EQ(chat_remove(Json{{"id", "conv-aaaa-0001"}}, ctx).error(), "답을 받는 중에는 지울 수 없습니다");
-  EXPECT_EQ(chat_remove(Json{{"id", "conv-bbbb-0001"}}, ctx).error(), "사용자 폴더(USERPROFILE)를 알 수 없습니다");
+  EXPECT_EQ(chat_remove(Json{{"id", "conv-bbbb-0001"}}, ctx).error(), testing::no_user_dirs_text());
   set_env("USERPROFILE", home().string());
   set_env("HOME", home().string());
   running_turns::remove("conv-aaaa-0001");

@@ -114,8 +114,9 @@ Result<Json> drive_open(const Json& args, CommandContext&) {
     // by its content or its execute bit has none worth showing.
     std::string extension = platform::launch_extension(target);
     if (platform::is_launch_extension(extension))
-      return fail(fmt::format("실행되는 형식(.{})은 여기서 열지 않습니다. 탐색기에서 직접 여세요.", extension));
-    return fail("실행되는 파일은 여기서 열지 않습니다. 탐색기에서 직접 여세요.");
+      return fail(fmt::format("실행되는 형식(.{})은 여기서 열지 않습니다. {}에서 직접 여세요.", extension,
+                              platform::file_manager_name()));
+    return fail(fmt::format("실행되는 파일은 여기서 열지 않습니다. {}에서 직접 여세요.", platform::file_manager_name()));
   }
   TRY(platform::shell_start(school::canonical_path(target)));
   return Json(nullptr);

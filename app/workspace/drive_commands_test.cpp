@@ -135,6 +135,12 @@ TEST_F(DriveCommandsTest, OpenOnlyInsideTheDriveAndNeverWhatRuns) {
   write_file(drive() / ".lnk", "x");
   write_file(drive() / "README", "x");
   write_file(root() / "밖.txt", "x");
+  // The refusal names where this system's teacher opens files by hand.
+#ifdef _WIN32
+  const std::string explorer = "탐색기";
+#else
+  const std::string explorer = "파일 관리자";
+#endif
 
   struct Case {
     fs::path path;
@@ -143,8 +149,8 @@ TEST_F(DriveCommandsTest, OpenOnlyInsideTheDriveAndNeverWhatRuns) {
       {drive() / "폴더.exe", ""},
       {drive() / "문서.hwp", ""},
       {drive() / "README", ""},
-      {drive() / "run.PS1", "실행되는 형식(.ps1)은 여기서 열지 않습니다. 탐색기에서 직접 여세요."},
-      {drive() / ".lnk", "실행되는 형식(.lnk)은 여기서 열지 않습니다. 탐색기에서 직접 여세요."},
+      {drive() / "run.PS1", "실행되는 형식(.ps1)은 여기서 열지 않습니다. " + explorer + "에서 직접 여세요."},
+      {drive() / ".lnk", "실행되는 형식(.lnk)은 여기서 열지 않습니다. " + explorer + "에서 직접 여세요."},
       {drive() / ".." / "밖.txt", "드라이브 안의 것만 엽니다"},
       {drive() / "없음.txt", "그 폴더·파일이 없습니다(드라이브가 아직 내려받지 않았을 수 있음)"},
   };

@@ -6,6 +6,7 @@
 #include "core/school/calendar_cache.h"
 #include "core/workspace/settings.h"
 #include "core/workspace/vault.h"
+#include "testsupport/system_texts.h"
 
 namespace vellumar::app {
 namespace {
@@ -118,9 +119,9 @@ TEST_F(IcalCommandsTest, RemoveMatchesTheNameExactlyAndLeavesTheCacheAlone) {
 TEST_F(IcalCommandsTest, EveryCommandNeedsTheUserFolders) {
   set_env("USERPROFILE", std::nullopt);
   set_env("HOME", std::nullopt);
-  EXPECT_EQ(calendar_list(Json::object(), ctx).error(), "사용자 폴더(USERPROFILE)를 알 수 없습니다");
-  EXPECT_EQ(calendar_refresh(Json{{"force", false}}, ctx).error(), "사용자 폴더(USERPROFILE)를 알 수 없습니다");
-  EXPECT_EQ(calendar_remove(Json{{"name", "a"}}, ctx).error(), "사용자 폴더(USERPROFILE)를 알 수 없습니다");
+  EXPECT_EQ(calendar_list(Json::object(), ctx).error(), testing::no_user_dirs_text());
+  EXPECT_EQ(calendar_refresh(Json{{"force", false}}, ctx).error(), testing::no_user_dirs_text());
+  EXPECT_EQ(calendar_remove(Json{{"name", "a"}}, ctx).error(), testing::no_user_dirs_text());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "core/workspace/known_dirs.h"
 #include "core/workspace/system_error_text.h"
 #include "core/workspace/text_utf8.h"
-#include "platform/env.h"
+#include "platform/known_folders.h"
 
 namespace vellumar::app {
 namespace fs = std::filesystem;
@@ -75,13 +75,11 @@ std::string school_ics_text(std::string_view calendar_name,
   return out;
 }
 
-fs::path ics_target_dir() {
-  std::optional<std::string> profile = platform::get_env("USERPROFILE");
-  if (!profile) return ".";
+fs::path ics_target_dir(const workspace::KnownDirs& dirs) {
   std::error_code ec;
-  fs::path desktop = fs::path(*profile) / "Desktop";
+  fs::path desktop = platform::user_folder(platform::UserFolder::desktop, dirs.home);
   if (fs::is_directory(desktop, ec)) return desktop;
-  return fs::path(*profile);
+  return dirs.home;
 }
 
 fs::path ics_file_name(const fs::path& dir, std::chrono::year_month_day today) {
@@ -95,11 +93,11 @@ fs::path ics_file_name(const fs::path& dir, std::chrono::year_month_day today) {
   return plain;
 }
 
-Result<Json> write_school_ics(const std::optional<workspace::School>& school,
+Result<Json> write_school_ics(const workspace::KnownDirs& dirs, const std::optional<workspace::School>& school,
                               std::chrono::year_month_day from, std::chrono::year_month_day to) {
   const fs::path data = workspace::data_dir();
   const std::chrono::year_month_day today = school::local_today();
-  const fs::path dir = ics_target_dir();
+  const fs::path dir = ics_target_dir(dirs);
   school::AcademicDays days = school::academic_days(data, school, from, to, today);
   if (days.days.empty()) return fail(days.note.value_or("그 기간에 학사일정이 없습니다."));
   const std::string calendar_name = (school ? school->name : std::string()) + " 학사일정";
@@ -127,7 +125,7 @@ Result<Json> ics_export(const Json& args, CommandContext&) {
                                               school::local_today()));
   workspace::KnownDirs dirs = TRY(require_user_dirs());
   std::optional<workspace::School> school = workspace::school_load(dirs.roaming);
-  return write_school_ics(school, range.first, range.second);
+  return write_school_ics(dirs, school, range.first, range.second);
 }
 
 }  // namespace vellumar::app

@@ -76,6 +76,8 @@ TEST(SchoolIcsText, LineFeedsInANameAreEscaped) {
 
 class IcsExportTest : public test::CalendarCommandTest {
  protected:
+  IcsExportTest() = default;
+  explicit IcsExportTest(testing::HomeLayout layout) : CalendarCommandTest(layout) {}
   fs::path desktop() const { return home() / "Desktop"; }
   std::string base() const { return "학사일정 " + workspace_today(); }
   static std::string workspace_today() {
@@ -124,6 +126,28 @@ TEST_F(IcsExportTest, WithoutADesktopTheProfileFolderIsUsed) {
   auto reply = ics_export(Json{{"from", "2026-04-27"}, {"to", "2026-04-27"}}, ctx);
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ((*reply)["path"], (home() / (base() + ".ics")).string());
+}
+
+// An ordinary Linux desktop session: no USERPROFILE, the desktop folder named by the desktop.
+class IcsSessionTest : public IcsExportTest {
+ protected:
+  IcsSessionTest() : IcsExportTest(testing::HomeLayout::session) {}
+};
+
+TEST_F(IcsSessionTest, GoesToTheSessionsDesktopNeverTheCurrentFolder) {
+  save_school();
+  school_days({{"20260427", "중간고사"}});
+  const Json args = {{"from", "2026-04-27"}, {"to", "2026-04-27"}};
+  // Without a desktop folder the home folder takes it.
+  auto at_home = ics_export(args, ctx);
+  ASSERT_TRUE(at_home) << at_home.error();
+  EXPECT_EQ((*at_home)["path"], (home() / (base() + ".ics")).string());
+  write_file(roaming() / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/바탕화면\"\n");
+  fs::create_directories(home() / "바탕화면");
+  auto on_desktop = ics_export(args, ctx);
+  ASSERT_TRUE(on_desktop) << on_desktop.error();
+  EXPECT_EQ((*on_desktop)["path"], (home() / "바탕화면" / (base() + ".ics")).string());
+  EXPECT_TRUE(read_file(home() / "바탕화면" / (base() + ".ics")).starts_with("BEGIN:VCALENDAR\r\n"));
 }
 
 TEST_F(IcsExportTest, RefusalsWriteNothing) {

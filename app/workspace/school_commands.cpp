@@ -151,8 +151,9 @@ Result<Json> school_week(const Json&, CommandContext&) {
   auto school = ws::school_load(dirs.roaming);
   Json out = Json::array();
   if (!school) return out;
+  school::NeisView view;  // a service that does not answer one day is not asked for the others
   for (const std::string& day : school_week_days(school::local_today())) {
-    auto meals = school::school_meals_of_day(ws::data_dir(), *school, day);
+    auto meals = school::school_meals_of_day(ws::data_dir(), *school, day, &view);
     Json pair = Json::array();
     pair.push_back(day);
     pair.push_back(school::meals_to_json(meals ? *meals : std::vector<school::Meal>{}));

@@ -9,6 +9,7 @@
 #include "core/board/board_action.h"
 #include "core/school/academic.h"
 #include "core/workspace/date_ymd.h"
+#include "testsupport/system_texts.h"
 
 namespace vellumar::app {
 namespace {
@@ -88,10 +89,12 @@ TEST_F(StateTest, YesterdaysAcademicTodoShowsDoneAtOnce) {
 }
 
 TEST_F(StateTest, UnknownFoldersRejectAfterClosingPastTodos) {
+  // The data folder named: without a home folder the default one would be the current folder's.
+  set_env("VELLUMAR_DATA", data().string());
   ASSERT_NO_FATAL_FAILURE(yesterdays_academic_todo());
   set_env("USERPROFILE", std::nullopt);
   set_env("HOME", std::nullopt);
-  EXPECT_EQ(state(Json::object(), ctx).error(), "사용자 폴더(USERPROFILE)를 알 수 없습니다");
+  EXPECT_EQ(state(Json::object(), ctx).error(), testing::no_user_dirs_text());
   Json board = Json::parse(read_file(data() / "board.json"));
   EXPECT_TRUE(board["todos"][0]["doneAt"].is_string());
 }

@@ -59,16 +59,18 @@ SchoolDates read_school_calendar(const fs::path& file, year_month_day today) {
         }
         case '2': {
           if (contains(cell(row, 0), "토요휴업일")) break;
+          // A range is a vacation; days listed one by one are days off each, never the span
+          // between them.
           auto dates = extract_dates(cell(row, 1), today);
-          if (dates.size() == 1)
-            school.holidays.push_back({dates[0], clean_cell(cell(row, 0))});
-          else if (dates.size() >= 2)
+          if (dates.size() >= 2 && contains(cell(row, 1), "~"))
             school.vacations.push_back(
                 {std::nullopt, clean_cell(cell(row, 0)), dates[0], dates[1]});
+          else
+            for (const std::string& d : dates) school.holidays.push_back({d, clean_cell(cell(row, 0))});
           break;
         }
         case '3':
-          for (const std::string& d : extract_dates(cell(row, 0), today))
+          for (const std::string& d : extract_days(cell(row, 0), today))
             school.holidays.push_back({d, clean_cell(cell(row, 1))});
           break;
         case '4': {

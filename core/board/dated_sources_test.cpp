@@ -41,15 +41,23 @@ TEST_F(DatedSourcesTest, SchoolCalendar) {
   EXPECT_EQ(school["vacations"].dump(),
             R"([{"title":"여름방학","start":"2026-07-21","end":"2026-08-16"},)"
             R"({"title":"겨울방학","start":"2026-12-29","end":"2027-01-02"}])");
+  // Days listed with "·" are each a day off (in section 2 too, never the span between them),
+  // each in the school year even when it comes before the one listed first; a range of
+  // holidays takes every day of it.
   EXPECT_EQ(school["holidays"].dump(),
-            R"([{"date":"2026-05-04","title":"재량휴업일"},{"date":"2026-06-01","title":"선거일"},)"
+            R"([{"date":"2026-05-04","title":"재량휴업일"},)"
+            R"({"date":"2026-06-05","title":"개교기념일·재량휴업일"},{"date":"2026-06-09","title":"개교기념일·재량휴업일"},)"
+            R"({"date":"2026-06-01","title":"선거일"},)"
             R"({"date":"2026-06-03","title":"선거일"},{"date":"2026-05-05","title":"어린이날"},)"
             R"({"date":"2026-12-25","title":"성탄절·신정"},{"date":"2027-01-01","title":"성탄절·신정"},)"
+            R"({"date":"2027-02-16","title":"설날"},{"date":"2027-02-17","title":"설날"},{"date":"2027-02-18","title":"설날"},)"
+            R"({"date":"2026-10-09","title":"한글날·개천절"},{"date":"2026-10-03","title":"한글날·개천절"},)"
+            R"({"date":"2026-09-24","title":"추석"},{"date":"2026-09-25","title":"추석"},{"date":"2026-09-26","title":"추석"},)"
             R"({"date":"2026-09-09","title":"깊은 제목은 그냥 줄"}])");  // a deeper heading is an
                                                                          // ordinary line
   EXPECT_EQ(school["events"].dump(), R"([{"date":"2026-03-02","title":"입학식"}])");
   EXPECT_EQ(s["status"].dump(),
-            R"({"semester":"1학기","week":1,"schoolDaysLeft":92,)"
+            R"({"semester":"1학기","week":1,"schoolDaysLeft":90,)"
             R"("nextVacation":{"title":"여름방학","start":"2026-07-21","end":"2026-08-16"}})");
 }
 
@@ -60,7 +68,7 @@ TEST_F(DatedSourcesTest, SemesterStatusAcrossTheWeek) {
     json left;
   };
   const Case cases[] = {
-      {2026y / March / 8d, 2, 92},             // Sunday: the second week begins
+      {2026y / March / 8d, 2, 90},             // Sunday: the second week begins
       {2026y / July / 20d, 21, 1},             // the last day, a Monday
       {2026y / July / 21d, nullptr, nullptr},  // in the vacation: no semester
       // A winter vacation written "12. 29.(화) ~ 2.(토)" ends on January 2: of the weekdays to

@@ -9,10 +9,18 @@
 
 namespace vellumar::board {
 
-// The dates found, as "YYYY-MM-DD", in text order. Only month 1..12 and day 1..31 are checked,
-// so "2. 30." gives a text that names no real day.
+// The dates found, as "YYYY-MM-DD", in text order: every date of a "·" list ("2. 16.·17.·18.")
+// and both ends of a "~" range. A date that names no real day ("2. 30.") is left out. A date
+// with its own month takes its year as a date alone does, or from the list's date that names
+// one ("5. 25.(월)·5. 5.(화)" are both of the school year); only a bare day after "·" and the
+// end of a range come after the date before them.
 std::vector<std::string> extract_dates(std::string_view text,
                                        std::chrono::year_month_day reference);
+
+// The same, but a range gives every day from its start to its end (one longer than a year, or
+// past some ten years of such days in one text, gives only its ends): the days a row of
+// holidays takes off.
+std::vector<std::string> extract_days(std::string_view text, std::chrono::year_month_day reference);
 
 // The year, minus 1 in January and February.
 int school_year(std::chrono::year_month_day date);

@@ -1,5 +1,6 @@
 // Fuzz target: Korean-written dates read out of free text, and the board's date checks built on
-// them. Every date found is "YYYY-MM-DD" naming a day that exists.
+// them. Every date found is "YYYY-MM-DD" naming a day that exists, and the days of ranges are
+// bounded whatever the text.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -30,7 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (auto reference : {chr::year_month_day{chr::year{2026}, chr::March, chr::day{2}},
                          chr::year_month_day{chr::year{2027}, chr::January, chr::day{31}}}) {
-    for (const std::string& d : extract_dates(text, reference)) {
+    const std::vector<std::string> dates = extract_dates(text, reference);
+    const std::vector<std::string> days = extract_days(text, reference);
+    check(days.size() <= dates.size() + 3660);
+    std::vector<std::string> all = dates;
+    all.insert(all.end(), days.begin(), days.end());
+    for (const std::string& d : all) {
       check(d.size() == 10 && d[4] == '-' && d[7] == '-');
       check(digits(d.substr(0, 4)) && digits(d.substr(5, 2)) && digits(d.substr(8, 2)));
       const int month = std::stoi(d.substr(5, 2)), day = std::stoi(d.substr(8, 2));

@@ -70,6 +70,46 @@ TEST(KoreanDates, PairsAndRangesAcrossMonthsAndYears) {
   expect_dates(cases);
 }
 
+// A "·" list gives every date in it. A date with its own month is read as it would be alone
+// (by the school year, or in the year the list named), even when it comes before the first;
+// only a bare day follows the date before it.
+TEST(KoreanDates, EveryDateOfAList) {
+  const DateCase cases[] = {
+      {"5. 25.(월)·5. 5.(화)", dec2026, {"2026-05-25", "2026-05-05"}},
+      {"10. 9.(금)·10. 3.(토)", dec2026, {"2026-10-09", "2026-10-03"}},
+      {"2. 16.·3. 2.", dec2026, {"2027-02-16", "2026-03-02"}},
+      {"2026. 5. 25.·5. 5.", 2030y / May / 1d, {"2026-05-25", "2026-05-05"}},
+      {"5. 25.·2027. 5. 5.·6. 6.", dec2026, {"2026-05-25", "2027-05-05", "2027-06-06"}},
+      {"2. 16.·17.·18.", dec2026, {"2027-02-16", "2027-02-17", "2027-02-18"}},
+      {"3. 2.(월)·4.(수)·6.(금)", dec2026, {"2026-03-02", "2026-03-04", "2026-03-06"}},
+      {"9. 30.·1.·2.", dec2026, {"2026-09-30", "2026-10-01", "2026-10-02"}},
+      {"5. 1. ~ 3.·5. 5.", dec2026, {"2026-05-01", "2026-05-03", "2026-05-05"}},
+      // A bracket after a date that runs on past a weekday's length joins nothing to it.
+      {"3. 2.(월요일 아침 여덟 시 반부터 본관 삼 층 교직원 회의실에서 열리는 학년 회의)·4.", dec2026, {"2026-03-02"}},
+  };
+  expect_dates(cases);
+}
+
+// The days a holiday row takes off: every day of a range, and every listed day; a range longer
+// than a year, or one whose start names no day, gives only the ends that do.
+TEST(KoreanDates, EveryDayOfARange) {
+  const DateCase cases[] = {
+      {"12. 24.(목) ~ 26.(토)", dec2026, {"2026-12-24", "2026-12-25", "2026-12-26"}},
+      {"12. 30. ~ 1. 2.", dec2026, {"2026-12-30", "2026-12-31", "2027-01-01", "2027-01-02"}},
+      {"2. 27. ~ 3. 1.", 2027y / December / 1d, {"2028-02-27", "2028-02-28", "2028-02-29", "2028-03-01"}},
+      {"5. 1. ~ 3.·5. 5.", dec2026, {"2026-05-01", "2026-05-02", "2026-05-03", "2026-05-05"}},
+      {"2. 16.·17.·18.", dec2026, {"2027-02-16", "2027-02-17", "2027-02-18"}},
+      {"4. 31. ~ 5. 2.", dec2026, {"2026-05-02"}},
+      {"2026. 1. 1. ~ 2027. 12. 31.", dec2026, {"2026-01-01", "2027-12-31"}},
+  };
+  for (const DateCase& c : cases)
+    EXPECT_THAT(extract_days(c.text, c.reference), ElementsAreArray(c.dates)) << c.text;
+  // However many ranges a text holds, it gives some ten years of days at most.
+  std::string many;
+  for (int i = 0; i < 100; ++i) many += "3. 1. ~ 2. 28. ";
+  EXPECT_LE(extract_days(many, dec2026).size(), 3660u + 200u);
+}
+
 // Any mix of the notation's pieces: every date found is "YYYY-MM-DD" with month and day in range.
 TEST(KoreanDates, RandomNotationPiecesGiveWellFormedDates) {
   const std::vector<std::string> pieces = {"1", "2", "3", "9", "12", "31", "2026", ".", ". ", "~", " ~ ",

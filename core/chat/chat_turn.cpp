@@ -81,6 +81,8 @@ void run_cli_turn(const ChatTurn& turn, const SpawnHook& on_spawn, const ChatSin
     tail->tail.append(line);
   };
   workspace::strip_claude_env(spec);
+  // Whatever the agent starts ends with a stop, the watchdog or this program.
+  spec.hold_tree = true;
 
   std::optional<platform::Child> started_child;
   {

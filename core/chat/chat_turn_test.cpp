@@ -409,9 +409,7 @@ TEST_F(ChatTurnTest, StopEndsTheWholeProcessTree) {
   int grandchild = 0;
   TurnRun r = run(turn, [&](std::uint32_t pid) {
     stopper = std::thread([&, pid] {
-      fs::path marker = work / "grandchild.pid";
-      for (int i = 0; i < 500 && read_file(marker).empty(); ++i) std::this_thread::sleep_for(10ms);
-      grandchild = std::atoi(read_file(marker).c_str());
+      grandchild = vellumar::testing::wait_for_pids({work / "grandchild.pid"})[0];
       platform::kill_process_tree(static_cast<int>(pid));
     });
   });
@@ -419,10 +417,74 @@ TEST_F(ChatTurnTest, StopEndsTheWholeProcessTree) {
   EXPECT_EQ(r.events, (std::vector<ChatEvent>{ev::Session{"tree-session-1"},
                                               done_error("끝났습니다(까닭을 받지 못함)")}));
   ASSERT_GT(grandchild, 0);
-  bool gone = false;
-  for (int i = 0; i < 200 && !(gone = process_gone(grandchild)); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(gone);
+  EXPECT_TRUE(vellumar::testing::all_gone({grandchild}));
   EXPECT_LT(r.took, 20s);
+}
+
+
+// Helpers that leave the agent's process group (one in a session of its own, a daemon whose
+// parent is gone) end with the turn all the same, whichever way it is ended.
+class TurnTreeTest : public ChatTurnTest {
+ protected:
+  std::vector<fs::path> pid_files() const {
+    return {work / "agent.pid", work / "group.pid", work / "session.pid", work / "daemon.pid"};
+  }
+  std::vector<int> started_tree() {
+    auto pids = vellumar::testing::wait_for_pids(pid_files());
+    for (size_t i = 0; i < pids.size(); ++i) EXPECT_GT(pids[i], 0) << pid_files()[i];
+    return pids;
+  }
+};
+
+TEST_F(TurnTreeTest, StopAndTheWatchdogEndEveryProcessTheAgentStarted) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::uint64_t limit;
+    bool stop;
+    std::vector<ChatEvent> events;
+  };
+  const std::string timeout =
+      "Claude Code 가 5초 동안 답하지 않아 멈췄습니다. 로그인이나 「이 폴더를 믿을까요?」 같은 확인을 기다리고 "
+      "있을 수 있습니다. [AI 앱에서 이어 하기] 를 눌러 그 창에서 확인하세요.";
+  const Case cases[] = {
+      {"stop", "forking_agent.play", 600, true,
+       {ev::Session{"fork-session-1"}, done_error("끝났습니다(까닭을 받지 못함)")}},
+      // The helpers start well within the limit.
+      {"watchdog", "forking_silent_agent.play", 5, false, {done_error(timeout)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& f : pid_files()) fs::remove(f);
+    auto turn = turn_for(program(AgentKind::Claude, c.script, "claude"));
+    turn.no_answer_limit = c.limit;
+    std::vector<int> pids;
+    std::thread stopper;
+    TurnRun r = run(turn, [&](std::uint32_t pid) {
+      stopper = std::thread([&, pid] {
+        pids = started_tree();
+        if (c.stop) platform::kill_process_tree(static_cast<int>(pid));
+      });
+    });
+    stopper.join();
+    EXPECT_EQ(r.events, c.events);
+    EXPECT_TRUE(vellumar::testing::all_gone(pids));
+  }
+}
+
+// The program that ran the turn is killed outright (the window, say, by the system): its
+// agent's tree must not work on unattended.
+TEST_F(TurnTreeTest, KillingTheProgramThatRunsTheTurnEndsTheAgentsTree) {
+  auto agent = program(AgentKind::Claude, "forking_agent.play", "claude");
+  platform::ProcessSpec spec;
+  spec.program = VELLUMAR_TURN_HOST;
+  spec.args = {agent.path.string(), work.string()};
+  auto host = platform::Child::spawn(spec);
+  ASSERT_TRUE(host.has_value()) << host.error();
+  std::vector<int> pids = started_tree();
+  host->kill_alone();
+  ASSERT_TRUE(host->wait(std::chrono::seconds(60)).has_value());
+  EXPECT_TRUE(vellumar::testing::all_gone(pids));
 }
 
 }  // namespace

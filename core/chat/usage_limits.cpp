@@ -26,6 +26,9 @@ using nlohmann::json;
 using workspace::AgentKind;
 
 constexpr std::string_view kUnread = "한도를 읽지 못했습니다";
+constexpr auto kUsagePoll = std::chrono::milliseconds(100);
+// How long the output is still read once the program has ended (or was ended at the limit).
+constexpr auto kReadAfterEnd = std::chrono::seconds(3);
 
 double clamp_percent(double v) { return std::clamp(v, 0.0, 100.0); }
 
@@ -227,13 +230,32 @@ UsageLimits parse_claude_usage(std::string_view output) {
 
 std::optional<std::string> run_with_limit(platform::ProcessSpec spec,
                                           std::chrono::milliseconds time_limit) {
+  using Clock = std::chrono::steady_clock;
   spec.stdin_mode = platform::Stdio::Null;
   spec.stdout_mode = platform::Stdio::Pipe;
   spec.stderr_mode = platform::Stdio::Null;
+  spec.hold_tree = true;
   workspace::strip_claude_env(spec);
-  auto captured = platform::run_capture(std::move(spec), time_limit);
-  if (!captured || captured->cut) return std::nullopt;
-  return workspace::utf8_lossy(captured->out);
+  auto started = platform::Child::spawn(std::move(spec));
+  if (!started) return std::nullopt;
+  platform::Child& child = *started;
+  const auto deadline = Clock::now() + time_limit;
+  std::optional<platform::ExitStatus> done;
+  for (;;) {
+    if ((done = child.wait(kUsagePoll))) break;  // ended, its output read to the end
+    if (child.exit_status()) break;             // ended, but a helper of it holds its output
+    if (Clock::now() >= deadline) {
+      child.kill_tree();
+      break;
+    }
+  }
+  // What came before it ended is its answer; a helper that holds the pipe is not waited for.
+  if (!done && !child.wait(kReadAfterEnd)) {
+    child.stop_reading();
+    child.wait();
+  }
+  if (child.output_cut()) return std::nullopt;
+  return workspace::utf8_lossy(child.take_stdout());
 }
 
 UsageLimits read_usage_limits(const workspace::KnownDirs& dirs,

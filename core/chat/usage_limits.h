@@ -37,8 +37,9 @@ UsageLimits read_usage_limits(const workspace::KnownDirs& dirs,
                               const workspace::AgentProgram& program,
                               std::chrono::milliseconds time_limit = std::chrono::seconds(40));
 
-// The whole standard output (decoded, broken bytes replaced) of a command ended at the limit;
-// none when it does not start.
+// The whole standard output (decoded, broken bytes replaced) of a command, ended with its tree
+// at the limit; output is read for at most 3 s after the command has ended, since a helper it
+// left may hold the pipe. None when it does not start or floods its output.
 std::optional<std::string> run_with_limit(platform::ProcessSpec spec,
                                           std::chrono::milliseconds time_limit);
 

@@ -141,6 +141,21 @@ TEST_F(UsageReadoutTest, AProgramStillRunningAtTheLimitIsEndedAndItsOutputRead) 
   EXPECT_EQ(got.bars.size(), 4u);
 }
 
+TEST_F(UsageReadoutTest, AHelperThatHoldsTheOutputIsNotWaitedForPastTheAgentsEnd) {
+  set_env("FAKE_STREAM", (kData / "claude_usage.jsonl").string());
+  namespace t = vellumar::testing;
+  fs::path claude = t::place_fake_program(root() / "bin" / t::program_file_name("claude"),
+                                          t::play_step(kData / "usage_helper_agent.play"));
+  auto start = std::chrono::steady_clock::now();
+  UsageLimits got = read_usage_limits(dirs(), {claude, "x", true, AgentKind::Claude});
+  // The helper holds the output for a minute, well past the limit of 40 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+  EXPECT_EQ(got.bars.size(), 4u);
+  const int helper = std::atoi(read_file(conversations_dir(dirs()) / "helper.pid").c_str());
+  ASSERT_GT(helper, 0);
+  platform::kill_process_tree(helper);
+}
+
 TEST(UsageLimitsJson, KeysInOrder) {
   EXPECT_EQ(usage_limits_json({{{"Gemini", "5시간", 12.5, "17:00", "gemini auto"}}, ""}),
             R"({"bars":[{"group":"Gemini","name":"5시간","used":12.5,"resets":"17:00","scope":"gemini auto"}],"note":""})");

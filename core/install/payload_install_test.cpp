@@ -4,6 +4,7 @@
 
 #include "core/install/digest.h"
 #include "core/install/test_archives.h"
+#include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::install {
@@ -226,6 +227,73 @@ TEST_F(PayloadInstall, NamesMarkedAsUtf8AllComeOut) {
   for (const auto& e : fs::recursive_directory_iterator(target)) count += e.is_regular_file();
   EXPECT_EQ(count, std::size(files) + 1);  // and the stamp
 }
+
+// cp949-names.zip holds names as Korean Windows zip tools write them: CP949 bytes without the
+// UTF-8 mark (one with a CP949-only syllable whose second byte is ASCII), beside an unmarked
+// UTF-8 name and a marked one. Made with Python's zipfile, its name encoding replaced.
+TEST_F(PayloadInstall, UnmarkedNamesAreReadAsCp949UnlessTheyAreUtf8) {
+  m.items["hwpx"] = fixture_zip("cp949-names.zip", "hwpx");
+  auto reports = payload_install(m, local, {}, clock);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].outcome.kind, OutcomeKind::placed) << reports[0].outcome.text;
+  EXPECT_EQ(reports[0].outcome.text, "설치됨");
+  const fs::path target = programs / "hwpx-mcp";
+  EXPECT_EQ(vellumar::testing::names_in(target),
+            (std::vector<std::string>{"VELLUMAR.json", "hwpx-mcp.mjs", "공통", "똠방각하.txt", "뷁.txt", "스킬",
+                                      "양식"}));
+  const std::pair<const char*, const char*> files[] = {
+      {"양식/가정통신문.hwpx", "가정통신문"},
+      {"공통/키트 판.txt", "판"},
+      {"똠방각하.txt", "똠"},
+      {"스킬/보고서.md", "utf8"},
+      {"뷁.txt", "뷁"},
+  };
+  for (const auto& [rel, text] : files) EXPECT_EQ(read_file(target / fs::path(rel)), text) << rel;
+}
+
+TEST_F(PayloadInstall, UnmarkedNameThatIsNeitherUtf8NorCp949FailsTheItem) {
+  stamp("hwpx-mcp", "1.0.0");
+  m.items["hwpx"] = fixture_zip("cp949-broken-name.zip", "hwpx");
+  auto reports = payload_install(m, local, {}, clock);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].outcome.kind, OutcomeKind::failed);
+  EXPECT_EQ(reports[0].outcome.text, "zip 항목의 이름을 읽지 못했습니다(UTF-8 도 CP949 도 아님): hwpx/\uFFFD\uFFFD.txt");
+  EXPECT_EQ(read_file(programs / "hwpx-mcp/main.mjs"), "old");
+}
+
+#ifndef _WIN32
+// A runtime shipped as a zip: its program keeps the execute bits it was packed with and runs from
+// the installed folder; a set-user or set-group bit is never taken over.
+TEST_F(PayloadInstall, ZipEntriesKeepTheirExecuteBitsAndTheProgramRuns) {
+  fs::create_directories(payload);
+  write_archive(payload / "node.zip", ArchiveKind::zip,
+                {folder_entry("vellumar-node/"),
+                 file_entry("vellumar-node/node", "#!/bin/sh\necho \"node $1\"\n", 0755),
+                 file_entry("vellumar-node/bin/own", "#!/bin/sh\n", 0700),
+                 file_entry("vellumar-node/bin/setid", "#!/bin/sh\n", 06755),
+                 file_entry("vellumar-node/lib/a.js", "a", 0644)});
+  m.items["vellumar-node"] = {"20.0.0", "zip", "node.zip", "node", *file_sha256(payload / "node.zip"),
+                              std::nullopt};
+  auto reports = payload_install(m, local, {}, clock);
+  ASSERT_EQ(reports.size(), 1u);
+  ASSERT_EQ(reports[0].outcome.kind, OutcomeKind::placed) << reports[0].outcome.text;
+  const fs::path node = programs / "vellumar-node";
+  using fs::perms;
+  const perms any_exec = perms::owner_exec | perms::group_exec | perms::others_exec;
+  const perms special = perms::set_uid | perms::set_gid | perms::sticky_bit;
+  auto mode = [&](const char* rel) { return fs::status(node / rel).permissions(); };
+  EXPECT_NE(mode("node") & perms::owner_exec, perms::none);
+  EXPECT_NE(mode("bin/own") & perms::owner_exec, perms::none);
+  EXPECT_EQ(mode("bin/own") & (perms::group_exec | perms::others_exec), perms::none);
+  EXPECT_NE(mode("bin/setid") & perms::owner_exec, perms::none);
+  EXPECT_EQ(mode("bin/setid") & special, perms::none);
+  EXPECT_EQ(mode("lib/a.js") & any_exec, perms::none);
+  auto run = vellumar::testing::run_program(node / "node", {"실행"});
+  EXPECT_EQ(run.start_error, "");
+  EXPECT_EQ(run.out, "node 실행\n");
+  EXPECT_EQ(run.code, 0);
+}
+#endif
 
 TEST_F(PayloadInstall, NamesPickItemsAndUnknownNamesGiveNothing) {
   m.items["docs"] = zip_item("docs", "1.0.0");

@@ -14,10 +14,11 @@ struct Entry {
   enum Type { file, folder, symlink, hardlink } type = file;
   std::string name;
   std::string data;  // file content, or the link target
+  unsigned mode = 0644;  // a file's permission bits as recorded
 };
 
-inline Entry file_entry(std::string name, std::string data) {
-  return {Entry::file, std::move(name), std::move(data)};
+inline Entry file_entry(std::string name, std::string data, unsigned mode = 0644) {
+  return {Entry::file, std::move(name), std::move(data), mode};
 }
 inline Entry folder_entry(std::string name) { return {Entry::folder, std::move(name), ""}; }
 inline Entry link_entry(std::string name, std::string target) {
@@ -43,7 +44,7 @@ inline void write_archive(const std::filesystem::path& to, ArchiveKind kind,
     switch (e.type) {
       case Entry::file:
         archive_entry_set_filetype(en, AE_IFREG);
-        archive_entry_set_perm(en, 0644);
+        archive_entry_set_perm(en, e.mode);
         archive_entry_set_size(en, static_cast<la_int64_t>(e.data.size()));
         break;
       case Entry::folder:

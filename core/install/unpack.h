@@ -17,12 +17,14 @@ bool plain_relative(std::string_view rel);
 // the prefix. Entries elsewhere are skipped, unless their names try to leave the folder; an
 // entry whose name cannot be read, or one below the prefix that is neither a file nor a folder,
 // fails it (nothing of the item is passed over in silence). Names marked as UTF-8 are read as
-// UTF-8 whatever the locale.
+// UTF-8 whatever the locale; unmarked ones as their bytes when those are UTF-8, else as CP949
+// (what Korean Windows zip tools write). A file keeps the execute bits its entry records.
 [[nodiscard]] Result<void> unzip_folder(const std::filesystem::path& zip, std::string_view prefix,
                                         const std::filesystem::path& to);
 
 // Unpacks a gzip-compressed tar archive into `to`, dropping the first part of every name (the
-// package folder). Links, devices and metadata entries are skipped.
+// package folder). Links, devices and metadata entries are skipped; a file keeps the execute
+// bits its entry records.
 [[nodiscard]] Result<void> untar_package(const std::filesystem::path& tgz,
                                          const std::filesystem::path& to);
 

@@ -101,6 +101,26 @@ TEST(UntarPackage, DropsThePackageFolderAndSkipsLinks) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(tmp.path() / "out/hard")));
 }
 
+#ifndef _WIN32
+// A package's programs (its "bin" scripts) stay runnable; set-user and set-group bits are dropped.
+TEST(UntarPackage, FilesKeepTheirExecuteBits) {
+  TempDir tmp;
+  fs::path tgz = tmp.path() / "p.tgz";
+  write_archive(tgz, ArchiveKind::tgz,
+                {file_entry("package/bin/cli.js", "#!/usr/bin/env node\n", 0755),
+                 file_entry("package/bin/setid", "x", 06750), file_entry("package/index.js", "i", 0644)});
+  fs::create_directories(tmp.path() / "out");
+  auto r = untar_package(tgz, tmp.path() / "out");
+  ASSERT_TRUE(r) << r.error();
+  using fs::perms;
+  auto mode = [&](const char* rel) { return fs::status(tmp.path() / "out" / rel).permissions(); };
+  EXPECT_NE(mode("bin/cli.js") & perms::owner_exec, perms::none);
+  EXPECT_NE(mode("bin/setid") & perms::owner_exec, perms::none);
+  EXPECT_EQ(mode("bin/setid") & (perms::set_uid | perms::set_gid | perms::others_exec), perms::none);
+  EXPECT_EQ(mode("index.js") & (perms::owner_exec | perms::group_exec | perms::others_exec), perms::none);
+}
+#endif
+
 TEST(UntarPackage, RefusesEscapingNamesAndBrokenArchives) {
   for (const char* name : {"package/../x", "package/a/../../x", "package//etc/x", "package/C:/x"}) {
     TempDir tmp;

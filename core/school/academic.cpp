@@ -131,12 +131,13 @@ fs::path academic_cache_path(const fs::path& base, chr::year_month_day first) {
 }
 
 Result<std::vector<AcademicDay>> academic_month(const fs::path& base, const workspace::School& school,
-                                                chr::year_month_day first) {
+                                                chr::year_month_day first, NeisView* view) {
   fs::path file = academic_cache_path(base, first);
   if (auto cached = read_month(file)) return *cached;
   std::string reply = TRY(neis_get("SchoolSchedule", school,
                                    {{"AA_FROM_YMD", date_compact(first)},
-                                    {"AA_TO_YMD", date_compact(plus_days(first, kWindow))}}));
+                                    {"AA_TO_YMD", date_compact(plus_days(first, kWindow))}},
+                                   view));
   auto days = TRY(schedule_days(reply));
   write_month(file, days);
   return days;
@@ -152,6 +153,7 @@ AcademicDays academic_days(const fs::path& base, const std::optional<workspace::
   }
   std::vector<AcademicDay> collected;
   std::vector<std::string> failures;
+  NeisView view;
   for (chr::year_month_day m = from.year() / from.month() / chr::day(1); chr::sys_days(m) <= chr::sys_days(to);
        m = chr::year_month_day((m.year() / m.month() + chr::months(1)) / chr::day(1))) {
     fs::path file = academic_cache_path(base, m);
@@ -163,7 +165,7 @@ AcademicDays academic_days(const fs::path& base, const std::optional<workspace::
       if (!ec && now >= written && chr::floor<chr::seconds>(now - written) > kCurrentMonthLife)
         fs::remove(file, ec);
     }
-    auto month = academic_month(base, *school, m);
+    auto month = academic_month(base, *school, m, &view);
     if (month) {
       collected.insert(collected.end(), month->begin(), month->end());
     } else {

@@ -14,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/school/calendar_cache.h"
+#include "core/school/neis.h"
 #include "core/workspace/profile.h"
 #include "platform/result.h"
 
@@ -67,7 +68,8 @@ std::filesystem::path academic_cache_path(const std::filesystem::path& base,
 // ("SchoolSchedule"), cached also when empty.
 [[nodiscard]] Result<std::vector<AcademicDay>> academic_month(const std::filesystem::path& base,
                                                               const workspace::School& school,
-                                                              std::chrono::year_month_day first);
+                                                              std::chrono::year_month_day first,
+                                                              NeisView* view = nullptr);
 
 // Every academic day from `from` to `to`, both included, month by month; a month's cache whose
 // window reaches today lives one day; a failed month keeps its old cache and is named in the note.

@@ -10,9 +10,11 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <libical/ical.h>
 
 #include "core/school/ical_components.h"
+#include "core/school/ical_rules.h"
 #include "core/school/ical_zones.h"
 #include "core/workspace/ascii_text.h"
 #include "core/workspace/text_utf8.h"
@@ -27,15 +29,21 @@ namespace {
 constexpr auto kWindowBack = chr::seconds(3'888'000);
 constexpr auto kWindowAhead = chr::seconds(34'560'000);
 constexpr std::size_t kMaxEvents = 100'000;
-// Recurrence work one feed may cost, in steps of its rules' frequencies: far above what any
-// real feed needs to fill the window, and about a second at most.
-constexpr std::int64_t kFeedWork = 300'000;
-// Steps one rule may walk; a finer rule (by the minute or second) covers only that much of the
-// window.
-constexpr std::int64_t kRuleSteps = 50'000;
-// A wall clock of any zone is within this of local time, so rules are walked this much beyond
-// the window and the occurrences tested in local time.
-constexpr auto kZoneSlack = chr::days(2);
+// Recurrence work, in steps of a rule's own frequency. A step that gives an occurrence inside
+// the window is paid for by the cap on events; the others (days a rule's filters pass over, the
+// past walked through to count a COUNT) are paid from the rule's own budget. Each event's rules
+// get an equal share of the feed's steps, fixed before any is expanded, so that no number of
+// costly rules can hide the ordinary events after them; a share is at most kRuleSteps (which
+// also bounds one rule's whole walk) and at least kLeastShare (the feed's whole work then
+// stays within its size: an event takes some fifty bytes at least). The library takes some
+// microseconds a step.
+constexpr std::int64_t kFeedSteps = 200'000;
+constexpr std::int64_t kRuleSteps = 20'000;
+constexpr std::int64_t kLeastShare = 4;
+// A wall clock of any zone is within this of local time (offsets run from -12 to +14 hours),
+// so rules written in a zone are walked this much beyond the window and the occurrences tested
+// in local time; a day or a floating time is local already.
+constexpr auto kZoneSlack = chr::hours(27);
 constexpr auto kDay = chr::seconds(86'400);
 constexpr auto kHour = chr::seconds(3'600);
 
@@ -46,17 +54,12 @@ struct Window {
 
 using Component = std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)>;
 
-Component parse_component(std::string_view text, const IcalSpan& span) {
-  std::string chunk = ical_component_text(text, span);
-  Component c(icalparser_parse_string(chunk.c_str()), &icalcomponent_free);
+Component parse_component(std::string_view text, const IcalSpan& span, IcalWork& work) {
+  IcalChunk chunk = ical_component_text(text, span);
+  work.longest_line = std::max(work.longest_line, chunk.longest_line);
+  Component c(icalparser_parse_string(chunk.text.c_str()), &icalcomponent_free);
   if (c && icalcomponent_isa(c.get()) != ICAL_VEVENT_COMPONENT) c.reset();
   return c;
-}
-
-bool contains_ascii_nocase(std::string_view text, std::string_view upper_word) {
-  return std::search(text.begin(), text.end(), upper_word.begin(), upper_word.end(), [](char a, char b) {
-           return workspace::ascii_upper(a) == b;
-         }) != text.end();
 }
 
 // The library accepts dates such as February 30 and hours such as 25.
@@ -98,8 +101,10 @@ struct Occurrence {
   std::optional<chr::seconds> length;
 };
 
+// The work of one event's rules.
 struct Budget {
-  std::int64_t left = kFeedWork;
+  std::int64_t left;       // steps that gave no occurrence inside the window
+  std::int64_t walked = 0;  // all steps
   bool cut = false;
   bool spent() {
     if (left > 0) return false;
@@ -148,11 +153,12 @@ local_seconds until_wall(icaltimetype until, const Moment& start) {
 
 // The occurrences one RRULE adds after the start. The library walks the rule from the start,
 // or from just before the window when no COUNT makes the earlier ones matter, and never past
-// the window; every step it takes is paid from the budget.
+// the window; every step it takes is paid from the rule's budget. The forms that the library
+// expands otherwise than RFC 5545 are expanded by ical_own_expand instead.
 void expand_rule(icalrecurrencetype rule, const Moment& start, chr::seconds length, const Window& w,
                  Budget& budget, std::vector<Occurrence>& out) {
   const std::int64_t step = step_seconds(rule.freq);
-  if (step == 0 || (rule.until.year != 0 && !civil(rule.until)) || budget.spent()) return;
+  if (step == 0 || (rule.until.year != 0 && !civil(rule.until))) return;
   unique_codes(rule.by_second);
   unique_codes(rule.by_minute);
   unique_codes(rule.by_hour);
@@ -166,9 +172,22 @@ void expand_rule(icalrecurrencetype rule, const Moment& start, chr::seconds leng
   rule.count = 0;
   const bool date = start.wall.is_date;
   const local_seconds first = ical_wall_seconds(start.wall);
-  const local_seconds window_from = w.from - length - kZoneSlack;
-  local_seconds end = w.to + kZoneSlack;
+  const chr::seconds slack = date || start.zone.kind == IcalZone::Kind::floating ? chr::seconds(0) : kZoneSlack;
+  const local_seconds window_from = w.from - length - slack;
+  local_seconds end = w.to + slack;
   if (!icaltime_is_null_time(rule.until)) end = std::min(end, until_wall(rule.until, start));
+  if (end < first) return;
+  auto add = [&](local_seconds wall) {
+    out.push_back({ical_local_time(ical_wall_fields(wall, date), start.zone), std::nullopt});
+  };
+  if (ical_own_rule(rule)) {
+    // Its steps take little time; only their number is bounded.
+    IcalRuleWalk walk{first, date, window_from, end, count, kRuleSteps};
+    IcalRuleWalked walked = ical_own_expand(rule, walk, add);
+    budget.walked += walked.steps;
+    budget.cut = budget.cut || walked.cut;
+    return;
+  }
   // The library walks wall clocks; marked as UTC, which has no gaps to skip, it walks them
   // nearly twice as fast as unmarked ones.
   auto marked = [](icaltimetype t) {
@@ -176,45 +195,70 @@ void expand_rule(icalrecurrencetype rule, const Moment& start, chr::seconds leng
     return t;
   };
   using Iterator = std::unique_ptr<icalrecur_iterator, decltype(&icalrecur_iterator_free)>;
-  local_seconds from = first, to = end;
-  bool shortened = false;
-  // An iterator that walks from `from` to the rule's end or as far as one rule may go.
-  auto walk_from = [&](local_seconds begin) {
-    from = begin;
-    to = end;
-    shortened = (to - from).count() / step > kRuleSteps;
-    if (shortened) to = from + chr::seconds(kRuleSteps * step);
-    rule.until = marked(ical_wall_fields(to, date));
+  // The walk begins at the start, or just before the window when no COUNT makes the earlier
+  // occurrences matter, and goes no further than one rule may walk.
+  // The library moves the start of a rule by the second or minute only at great cost (up to
+  // milliseconds a time, growing with the distance), so such a rule is walked from its start,
+  // in one stretch, every step paid for.
+  const bool fine = rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE;
+  local_seconds from = first;
+  if (count == 0 && window_from > first && !fine) {
+    if (end < window_from) return;  // over before the window
+    from = window_from;
+  }
+  auto limit_from = [&](local_seconds begin) {
+    return (end - begin).count() / step > kRuleSteps ? begin + chr::seconds(kRuleSteps * step) : end;
+  };
+  local_seconds limit = limit_from(from);
+  // The library walks a stretch without a word until it finds an occurrence, so it is given
+  // stretches no longer than the budget left; the steps that find occurrences in the window are
+  // given back, and the next stretch goes on where this one ended.
+  local_seconds walked = from, last_given = first;
+  int n = 1;
+  for (bool first_stretch = true;; first_stretch = false) {
+    if (budget.spent()) return;
+    const local_seconds stretch_to =
+        (limit - from).count() / step > budget.left ? from + chr::seconds(budget.left * step) : limit;
+    if (fine) limit = stretch_to;
+    rule.until = marked(ical_wall_fields(stretch_to, date));
     Iterator it(icalrecur_iterator_new(rule, marked(start.wall)), &icalrecur_iterator_free);
     if (it && from > first && !icalrecur_iterator_set_start(it.get(), marked(ical_wall_fields(from, date))))
       it.reset();
-    return it;
-  };
-  if (end < first) return;
-  Iterator it(nullptr, &icalrecur_iterator_free);
-  if (count == 0 && window_from > first) {
-    if (end < window_from) return;  // over before the window
-    it = walk_from(window_from);
-  }
-  if (!it) it = walk_from(first);  // counted, or the library could not start the rule later
-  if (!it) return;
-  local_seconds walked = from;
-  int n = 1;
-  for (;;) {
-    if (budget.spent()) return;
-    icaltimetype t = icalrecur_iterator_next(it.get());
-    const bool done = icaltime_is_null_time(t);
-    const local_seconds at = done ? to : ical_wall_seconds(t);
-    budget.left -= std::max<std::int64_t>(1, (at - walked).count() / step);
-    walked = std::max(walked, at);
-    if (done) {
-      if (shortened && (count == 0 || n < count)) budget.cut = true;
+    if (!it) {
+      if (!first_stretch || from == first) {
+        budget.cut = budget.cut || !first_stretch;
+        return;
+      }
+      // The library could not start the rule later: walk from the start.
+      from = walked = first;
+      limit = limit_from(first);
+      continue;
+    }
+    for (;;) {
+      icaltimetype t = icalrecur_iterator_next(it.get());
+      const bool done = icaltime_is_null_time(t);
+      const local_seconds at = done ? stretch_to : ical_wall_seconds(t);
+      t.zone = nullptr;
+      const local_seconds local = done ? local_seconds{} : ical_local_time(t, start.zone);
+      // A stretch's end costs only the way left to it; an occurrence at least one step, and
+      // none when it is shown (the cap on events bounds those).
+      const std::int64_t steps = std::max<std::int64_t>(done ? 0 : 1, (at - walked).count() / step);
+      const bool shown = !done && !fine && local + length >= w.from && local <= w.to;
+      budget.walked += steps;
+      budget.left -= steps - (shown ? 1 : 0);
+      walked = std::max(walked, at);
+      if (done) break;
+      if (at <= last_given) continue;  // the start itself, or given by the stretch before
+      last_given = at;
+      if (count != 0 && ++n > count) return;
+      out.push_back({local, std::nullopt});
+      if (budget.spent()) return;
+    }
+    if (stretch_to >= limit) {
+      if (limit < end && (count == 0 || n < count)) budget.cut = true;
       return;
     }
-    if (at == first) continue;
-    if (count != 0 && ++n > count) return;
-    t.zone = nullptr;
-    out.push_back({ical_local_time(t, start.zone), std::nullopt});
+    from = stretch_to;
   }
 }
 
@@ -299,18 +343,27 @@ class Reader {
       : text_(text),
         calendar_(calendar),
         window_{now - kWindowBack, now + kWindowAhead},
-        spans_(ical_component_spans(text)),
-        zones_(text, spans_) {}
+        spans_(ical_component_spans(text)) {}
 
   IcalRead read() {
+    // Checked before the library sees any of it: the library builds and frees components
+    // recursively.
+    for (const IcalSpan& span : spans_)
+      if (span.depth > kIcalMaxDepth) {
+        IcalRead damaged;
+        damaged.unreadable = fmt::format("달력 파일이 망가져 읽지 않았습니다(구성 요소가 {}겹 넘게 겹쳐 있음)", kIcalMaxDepth);
+        return damaged;
+      }
+    zones_.emplace(text_, spans_);
+    const auto rules = std::count_if(spans_.begin(), spans_.end(), [](const IcalSpan& s) { return s.rule; });
+    share_ = std::clamp<std::int64_t>(kFeedSteps / std::max<std::int64_t>(rules, 1), kLeastShare, kRuleSteps);
     collect_overrides();
     for (const IcalSpan& span : spans_) {
       if (span.kind != IcalKind::event) continue;
-      if (Component ev = parse_component(text_, span)) read_event(ev.get());
+      if (Component ev = parse_component(text_, span, out_.work)) read_event(ev.get());
       if (full_) break;
     }
     keep_room_for_the_window();
-    out_.cut = out_.cut || budget_.cut;
     return std::move(out_);
   }
 
@@ -319,10 +372,8 @@ class Reader {
   // name a RECURRENCE-ID need reading ahead.
   void collect_overrides() {
     for (const IcalSpan& span : spans_) {
-      if (span.kind != IcalKind::event ||
-          !contains_ascii_nocase(text_.substr(span.begin, span.end - span.begin), "RECURRENCE-ID"))
-        continue;
-      Component ev = parse_component(text_, span);
+      if (span.kind != IcalKind::event || !span.recurrence_id) continue;
+      Component ev = parse_component(text_, span, out_.work);
       if (!ev) continue;
       if (auto id = recurrence_id(ev.get())) overrides_.emplace(uid_of(ev.get()), id->local());
     }
@@ -331,7 +382,7 @@ class Reader {
   std::optional<Moment> recurrence_id(icalcomponent* ev) {
     icalproperty* p = icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY);
     if (!p) return std::nullopt;
-    return moment_of(p, icalproperty_get_recurrenceid(p), zones_);
+    return moment_of(p, icalproperty_get_recurrenceid(p), *zones_);
   }
 
   static std::string uid_of(icalcomponent* ev) {
@@ -342,17 +393,23 @@ class Reader {
   void read_event(icalcomponent* ev) {
     icalproperty* dtstart = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY);
     if (!dtstart) return;
-    auto start = moment_of(dtstart, icalproperty_get_dtstart(dtstart), zones_);
+    auto start = moment_of(dtstart, icalproperty_get_dtstart(dtstart), *zones_);
     if (!start || icalcomponent_get_status(ev) == ICAL_STATUS_CANCELLED) return;
     const bool overrides_other = recurrence_id(ev).has_value();
-    const chr::seconds length = event_length(ev, *start, zones_);
+    const chr::seconds length = event_length(ev, *start, *zones_);
     const bool recurring = readable_rule(ev) || icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY);
 
     std::vector<Occurrence> starts{{start->local(), std::nullopt}};
+    // An event's rules (RFC 5545 asks for one) share its budget.
+    Budget budget{share_};
     if (recurring) {
       for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY); p;
-           p = icalcomponent_get_next_property(ev, ICAL_RRULE_PROPERTY))
-        expand_rule(icalproperty_get_rrule(p), *start, length, window_, budget_, starts);
+           p = icalcomponent_get_next_property(ev, ICAL_RRULE_PROPERTY)) {
+        if (budget.spent() || budget.walked >= kRuleSteps) break;
+        expand_rule(icalproperty_get_rrule(p), *start, length, window_, budget, starts);
+      }
+      out_.work.rule_steps += budget.walked;
+      out_.work.most_rule_steps = std::max(out_.work.most_rule_steps, budget.walked);
       add_dates(ev, *start, starts);
       std::stable_sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
       starts.erase(std::unique(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.at == b.at; }),
@@ -361,6 +418,7 @@ class Reader {
     const std::set<local_seconds> except = exceptions(ev, start->wall.is_date);
     const std::string uid = uid_of(ev);
     const std::string title = title_of(ev);
+    if (budget.cut) out_.cut_rules.push_back(title);
     for (const Occurrence& o : starts) {
       if (except.contains(o.at)) continue;
       if (!overrides_other && overrides_.contains({uid, o.at})) continue;
@@ -372,11 +430,9 @@ class Reader {
   void add_dates(icalcomponent* ev, const Moment& start, std::vector<Occurrence>& out) {
     for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(ev, ICAL_RDATE_PROPERTY)) {
-      if (budget_.spent()) return;
-      --budget_.left;
       icaldatetimeperiodtype value = icalproperty_get_rdate(p);
       const bool period = icaltime_is_null_time(value.time);
-      auto at = moment_of(p, period ? value.period.start : value.time, zones_);
+      auto at = moment_of(p, period ? value.period.start : value.time, *zones_);
       if (!at) continue;
       if (start.wall.is_date) {
         at->wall.is_date = 1;
@@ -384,7 +440,7 @@ class Reader {
       }
       std::optional<chr::seconds> length;
       if (period && !start.wall.is_date) {
-        if (auto end = moment_of(p, value.period.end, zones_)) {
+        if (auto end = moment_of(p, value.period.end, *zones_)) {
           length = end->local() - at->local();
         } else if (!icaldurationtype_is_bad_duration(value.period.duration)) {
           length = chr::seconds(icaldurationtype_as_int(value.period.duration));
@@ -400,7 +456,7 @@ class Reader {
     std::set<local_seconds> out;
     for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(ev, ICAL_EXDATE_PROPERTY)) {
-      auto x = moment_of(p, icalproperty_get_exdate(p), zones_);
+      auto x = moment_of(p, icalproperty_get_exdate(p), *zones_);
       if (!x) continue;
       out.insert(all_day ? local_seconds(x->day()) : x->local());
     }
@@ -472,9 +528,9 @@ class Reader {
   std::string_view calendar_;
   Window window_;
   std::vector<IcalSpan> spans_;
-  IcalZones zones_;
+  std::optional<IcalZones> zones_;  // read once the feed is known to be whole
   std::set<OverrideKey> overrides_;
-  Budget budget_;
+  std::int64_t share_ = kRuleSteps;  // the budget of each event's rules
   IcalRead out_;
   std::size_t inside_ = 0;
   std::vector<std::size_t> outside_;  // positions of the records outside the window
@@ -482,6 +538,27 @@ class Reader {
 };
 
 }  // namespace
+
+std::optional<std::string> ical_cut_note(const IcalRead& read) {
+  std::vector<std::string> parts;
+  if (read.cut) parts.emplace_back(kIcalCutNote);
+  if (!read.cut_rules.empty()) {
+    // The first few titles name the rules; the count says how many there were.
+    constexpr std::size_t kNamed = 3;
+    std::vector<std::string> names;
+    for (const std::string& title : read.cut_rules) {
+      if (std::find(names.begin(), names.end(), title) != names.end()) continue;
+      if (names.size() == kNamed) {
+        names.emplace_back("…");
+        break;
+      }
+      names.push_back(title);
+    }
+    parts.push_back(fmt::format("반복이 너무 잦아 일부만 펼친 일정 {}개: {}", read.cut_rules.size(), fmt::join(names, ", ")));
+  }
+  if (parts.empty()) return std::nullopt;
+  return fmt::format("{}", fmt::join(parts, " · "));
+}
 
 IcalRead ical_parse(std::string_view text, std::string_view calendar, local_seconds now) {
   // Errors of the library stay inside it: a damaged feed must never end the process.

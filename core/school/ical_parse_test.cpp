@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/local_time.h"
+#include "testsupport/memory_bound.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::school {
@@ -125,6 +126,26 @@ TEST_F(IcalParseTest, RecurrenceRules) {
         "2025-05-12T09:00 2025-05-12T10:00"}},
       {"rule words in lower case", "DTSTART:20250501T090000\nRRULE:freq=daily;count=2",
        {"2025-05-01T09:00 2025-05-01T10:00", "2025-05-02T09:00 2025-05-02T10:00"}},
+      // Forms that the iCalendar library expands otherwise (it gives every listed day, only the
+      // start's month, or weeks grouped from Monday).
+      {"the last of each week's listed days",
+       "DTSTART:20250505T090000\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR;BYSETPOS=-1;COUNT=3",
+       {"2025-05-05T09:00 2025-05-05T10:00", "2025-05-09T09:00 2025-05-09T10:00",
+        "2025-05-16T09:00 2025-05-16T10:00"}},
+      {"the second and the last of each week's days and hours",
+       "DTSTART:20250506T090000\nRRULE:FREQ=WEEKLY;BYDAY=TU,TH;BYHOUR=9,15;BYSETPOS=2,-1;COUNT=4",
+       {"2025-05-06T09:00 2025-05-06T10:00", "2025-05-06T15:00 2025-05-06T16:00",
+        "2025-05-08T15:00 2025-05-08T16:00", "2025-05-13T15:00 2025-05-13T16:00"}},
+      {"a yearly month day without months is in every month",
+       "DTSTART;VALUE=DATE:20250601\nRRULE:FREQ=YEARLY;BYMONTHDAY=1;COUNT=4",
+       {"2025-06-01", "2025-07-01", "2025-08-01", "2025-09-01"}},
+      {"every Friday the 13th", "DTSTART;VALUE=DATE:20250613\nRRULE:FREQ=YEARLY;BYMONTHDAY=13;BYDAY=FR;COUNT=3",
+       {"2025-06-13", "2026-02-13", "2026-03-13"}},
+      {"weeks starting on Thursday, every other one",
+       "DTSTART:20250505T090000\nRRULE:FREQ=WEEKLY;INTERVAL=2;COUNT=5;BYDAY=WE,SU;WKST=TH",
+       {"2025-05-05T09:00 2025-05-05T10:00", "2025-05-07T09:00 2025-05-07T10:00",
+        "2025-05-18T09:00 2025-05-18T10:00", "2025-05-21T09:00 2025-05-21T10:00",
+        "2025-06-01T09:00 2025-06-01T10:00"}},
   };
   for (const auto& c : cases) {
     std::string body = c.body;
@@ -165,6 +186,18 @@ TEST_F(IcalParseTest, TimeZones) {
       {"an exception written in UTC", "DTSTART;TZID=America/New_York:20250505T090000\nRRULE:FREQ=DAILY;COUNT=2\n"
        "EXDATE:20250505T130000Z",
        {"2025-05-06T22:00 2025-05-06T23:00"}},
+      // RFC 5545 3.3.5: a time in the hour skipped on 2025-03-09 is read with the offset before
+      // it (UTC-5), 02:30 being 07:30 UTC; one in the hour shown twice on 2025-11-02 is its first
+      // showing (UTC-4).
+      {"a time the clock skips", "DTSTART;TZID=America/New_York:20250309T023000", {"2025-03-09T16:30 2025-03-09T17:30"}},
+      {"a time the clock shows twice", "DTSTART;TZID=America/New_York:20251102T013000",
+       {"2025-11-02T14:30 2025-11-02T15:30"}},
+      {"an end in the hour shown twice", "DTSTART;TZID=America/New_York:20251102T003000\n"
+       "DTEND;TZID=America/New_York:20251102T013000",
+       {"2025-11-02T13:30 2025-11-02T14:30"}},
+      {"a daily rule through the skipped hour of 2026-03-08",
+       "DTSTART;TZID=America/New_York:20260307T023000\nRRULE:FREQ=DAILY;COUNT=3",
+       {"2026-03-07T16:30 2026-03-07T17:30", "2026-03-08T16:30 2026-03-08T17:30", "2026-03-09T15:30 2026-03-09T16:30"}},
   };
   for (const auto& c : cases) {
     std::string body = c.body;
@@ -199,6 +232,11 @@ TEST_F(IcalParseTest, MovedAndCancelledInstances) {
                 "DTSTART;TZID=Asia/Seoul:20250506T090000\r\nSTATUS:CANCELLED\r\nEND:VEVENT\r\n",
        {"2025-05-05T09:00 2025-05-05T10:00", "2025-05-06T09:00 2025-05-06T10:00", "2025-05-07T09:00 2025-05-07T10:00"},
        {"정기", "정기", "정기"}},
+      {"cancelled, its RECURRENCE-ID folded inside the name",
+       master + "BEGIN:VEVENT\r\nUID:m\r\nRECURREN\r\n CE-ID;TZID=Asia/Seoul:20250506T090000\r\n"
+                "DTSTART;TZID=Asia/Seoul:20250506T090000\r\nSTATUS:CANCELLED\r\nEND:VEVENT\r\n",
+       {"2025-05-05T09:00 2025-05-05T10:00", "2025-05-07T09:00 2025-05-07T10:00"},
+       {"정기", "정기"}},
       {"a cancelled series", "BEGIN:VEVENT\r\nUID:c\r\nDTSTART:20250505T090000\r\nRRULE:FREQ=DAILY\r\n"
                              "STATUS:CANCELLED\r\nEND:VEVENT\r\n",
        {}, {}},
@@ -334,10 +372,113 @@ TEST_F(IcalParseTest, RecurrenceWorkIsBounded) {
     for (int i = 0; i < 50; ++i) feed += fmt::format("BEGIN:VEVENT\r\nUID:{}\r\n{}\r\nEND:VEVENT\r\n", i, body);
     feed += "BEGIN:VEVENT\r\nDTSTART:20250505T090000\r\nSUMMARY:뒤\r\nEND:VEVENT\r\n";
     auto got = read(feed);
-    EXPECT_TRUE(got.cut) << body;
+    EXPECT_EQ(got.cut_rules.size(), 50u) << body;
     ASSERT_FALSE(got.events.empty()) << body;
     EXPECT_EQ(got.events.back().title, "뒤") << body;  // single events still come through
   }
+}
+
+// Costly rules first, an ordinary weekly event after them: each rule has its own budget, so
+// the weekly one shows in full and the note names the ones cut. The work is bounded by a count:
+// 20,000 steps for one rule, and the feed's steps shared out among its rules.
+TEST_F(IcalParseTest, EachRuleHasItsOwnBudget) {
+  std::string feed = "BEGIN:VCALENDAR\r\n";
+  for (int i = 0; i < 8; ++i)
+    feed += fmt::format("BEGIN:VEVENT\r\nUID:s{0}\r\nDTSTART:20250101T090000\r\nRRULE:FREQ=SECONDLY;BYMONTH=2;"
+                        "BYMONTHDAY=30\r\nSUMMARY:매초 {0}\r\nEND:VEVENT\r\n",
+                        i);
+  feed += "BEGIN:VEVENT\r\nUID:w\r\nDTSTART:20250505T090000\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\nSUMMARY:주간 회의\r\n"
+          "END:VEVENT\r\nEND:VCALENDAR\r\n";
+  auto got = read(feed);
+  EXPECT_EQ(records(got.events), (std::vector<std::string>{"2025-05-05T09:00 2025-05-05T10:00", "2025-05-12T09:00 2025-05-12T10:00",
+                                                           "2025-05-19T09:00 2025-05-19T10:00", "2025-05-26T09:00 2025-05-26T10:00"}));
+  EXPECT_FALSE(got.cut);
+  EXPECT_EQ(got.cut_rules, (std::vector<std::string>{"매초 0", "매초 1", "매초 2", "매초 3", "매초 4", "매초 5", "매초 6", "매초 7"}));
+  EXPECT_EQ(ical_cut_note(got), "반복이 너무 잦아 일부만 펼친 일정 8개: 매초 0, 매초 1, 매초 2, …");
+  EXPECT_LE(got.work.most_rule_steps, 20'000);
+  EXPECT_LE(got.work.rule_steps, 8 * 20'000 + 100);
+  EXPECT_EQ(ical_cut_note(read("BEGIN:VEVENT\r\nDTSTART:20250505T090000\r\nEND:VEVENT\r\n")), std::nullopt);
+  // However many costly rules a feed holds, together they walk the feed's share of steps.
+  std::string many;
+  for (int i = 0; i < 2000; ++i)
+    many += "BEGIN:VEVENT\r\nDTSTART:20250101T090000\r\nRRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30\r\nEND:VEVENT\r\n";
+  auto costly = read(many + "BEGIN:VEVENT\r\nDTSTART:20250505T090000\r\nRRULE:FREQ=DAILY;COUNT=2\r\nEND:VEVENT\r\n");
+  EXPECT_EQ(records(costly.events), (std::vector<std::string>{"2025-05-05T09:00 2025-05-05T10:00", "2025-05-06T09:00 2025-05-06T10:00"}));
+  EXPECT_EQ(costly.cut_rules.size(), 2000u);
+  EXPECT_LE(costly.work.rule_steps, 200'000 + 2001 * 2);
+  EXPECT_EQ(ical_cut_note(costly), "반복이 너무 잦아 일부만 펼친 일정 2000개: (제목 없음)");
+}
+
+// Components nested past any calendar's depth: the library would build and free them
+// recursively and overflow the stack. The feed is reported damaged before the library sees it.
+TEST_F(IcalParseTest, DeeplyNestedComponentsMakeTheFeedDamaged) {
+  testing::MemoryBound bound(512u << 20);
+  auto nested = [](const std::string& outer, const std::string& inner, std::size_t depth, const std::string& begin_line) {
+    std::string text = "BEGIN:VCALENDAR\r\nBEGIN:" + outer + "\r\nDTSTART:20250505T090000\r\nTZID:z\r\nSUMMARY:x\r\n";
+    text.reserve(text.size() + depth * (begin_line.size() + inner.size() + 8));
+    for (std::size_t i = 0; i < depth; ++i) text += begin_line;
+    for (std::size_t i = 0; i < depth; ++i) text += "END:" + inner + "\r\n";
+    return text + "END:" + outer + "\r\nEND:VCALENDAR\r\n";
+  };
+  const std::string damaged = "달력 파일이 망가져 읽지 않았습니다(구성 요소가 8겹 넘게 겹쳐 있음)";
+  struct Case {
+    const char* what;
+    std::string feed;
+  };
+  const Case cases[] = {
+      {"alarms in an event", nested("VEVENT", "VALARM", 300'000, "BEGIN:VALARM\r\n")},
+      {"observances in a zone", nested("VTIMEZONE", "STANDARD", 300'000, "BEGIN:STANDARD\r\n")},
+      {"names the library reads as BEGIN", nested("VEVENT", "X", 100'000, "begin  ;x=1:X\r\n")},
+      {"folded BEGIN lines", nested("VEVENT", "X", 100'000, "BEG\r\n IN:X\r\n")},
+      {"one level past the bound", nested("VEVENT", "VALARM", 8, "BEGIN:VALARM\r\n")},
+  };
+  for (const auto& c : cases) {
+    auto got = read(c.feed);
+    EXPECT_EQ(got.unreadable, damaged) << c.what;
+    EXPECT_TRUE(got.events.empty()) << c.what;
+  }
+  // As deep as the bound allows, and END lines of any name closing a level as the library
+  // closes them, the event reads.
+  EXPECT_EQ(titles(read(nested("VEVENT", "VALARM", 7, "BEGIN:VALARM\r\n")).events), std::vector<std::string>{"x"});
+  std::string closed = "BEGIN:VEVENT\r\nDTSTART:20250505T090000\r\nSUMMARY:x\r\n";
+  for (int i = 0; i < 100'000; ++i) closed += "BEGIN:VALARM\r\nEND:X-OTHER\r\n";
+  EXPECT_EQ(titles(read(closed + "END:VEVENT\r\n").events), std::vector<std::string>{"x"});
+}
+
+// One long line cost the library's line reader time that grows with the square of its length
+// (a 9 MB title took 9 s). The library now gets lines of at most 4,096 bytes: a long title keeps
+// its beginning, a long list of exceptions is split, and anything else that long is left out.
+TEST_F(IcalParseTest, LongLinesReachTheLibraryWithinABound) {
+  testing::MemoryBound bound(512u << 20);
+  const std::string big(9'000'000, 'x');
+  auto event_with = [](const std::string& lines) {
+    return "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:u\r\nDTSTART:20250505T090000\r\n" + lines +
+           "END:VEVENT\r\nEND:VCALENDAR\r\n";
+  };
+  auto title = read(event_with("SUMMARY:" + std::string(3000, 'a') + "\xEA\xB0\x80" + big + "\r\n"));
+  ASSERT_EQ(title.events.size(), 1u);
+  EXPECT_EQ(title.events[0].title.size(), 4096u - 8u);  // "SUMMARY:" and the text, up to the bound
+  EXPECT_TRUE(title.events[0].title.starts_with(std::string(3000, 'a') + "\xEA\xB0\x80x"));
+  EXPECT_TRUE(title.events[0].title.ends_with("x\xE2\x80\xA6"));
+  EXPECT_LE(title.work.longest_line, 4096u);
+
+  auto described = read(event_with("DESCRIPTION:" + big + "\r\nSUMMARY:설명이 긴 일정\r\nATTACH;ENCODING=BASE64;VALUE=BINARY:" + big +
+                                   "\r\n"));
+  EXPECT_EQ(titles(described.events), std::vector<std::string>{"설명이 긴 일정"});
+  EXPECT_LE(described.work.longest_line, 4096u);
+
+  // 1,000 exception dates in one line: every one still removes its day.
+  std::string exdates = "EXDATE:20250506T090000";
+  for (int i = 1; i < 1000; ++i) exdates += ",20250506T090000";
+  exdates += ",20250507T090000";
+  auto excepted = read(event_with("RRULE:FREQ=DAILY;COUNT=4\r\n" + exdates + "\r\n"));
+  EXPECT_EQ(records(excepted.events), (std::vector<std::string>{"2025-05-05T09:00 2025-05-05T10:00", "2025-05-08T09:00 2025-05-08T10:00"}));
+  EXPECT_LE(excepted.work.longest_line, 4096u);
+
+  // A whole feed on one line is no calendar, and costs one pass.
+  auto one_line = read("BEGIN:VEVENT " + std::string(10 << 20, 'y'));
+  EXPECT_TRUE(one_line.events.empty());
+  EXPECT_LE(one_line.work.longest_line, 4096u);
 }
 
 // Each zone costs its changes worked out year by year: a feed gets 32 of them, and a TZID past

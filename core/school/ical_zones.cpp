@@ -99,8 +99,8 @@ IcalZones::IcalZones(std::string_view text, const std::vector<IcalSpan>& spans)
   for (const IcalSpan& span : spans) {
     if (span.kind != IcalKind::timezone) continue;
     if (++read > kMaxZones * 2) break;
-    std::string chunk = ical_component_text(text, span);
-    icalcomponent* vtz = icalparser_parse_string(chunk.c_str());
+    IcalChunk chunk = ical_component_text(text, span);
+    icalcomponent* vtz = icalparser_parse_string(chunk.text.c_str());
     if (vtz && usable_timezone(vtz)) {
       icalcomponent_add_component(holder_, vtz);
     } else if (vtz) {
@@ -154,15 +154,41 @@ icaltimetype ical_wall_fields(chr::local_seconds wall, bool date) {
   return out;
 }
 
+namespace {
+
+// The zone's offset from UTC at a moment.
+chr::seconds offset_at(icaltimezone* tz, chr::sys_seconds utc) {
+  icaltimetype asked = offset_year(ical_wall_fields(chr::local_seconds(utc.time_since_epoch()), false));
+  int daylight = 0;
+  return chr::seconds(icaltimezone_get_utc_offset_of_utc_time(tz, &asked, &daylight));
+}
+
+// The moment a wall clock of the zone names, as RFC 5545 (3.3.5) reads it: a time the clock
+// shows twice (the hour repeated when daylight saving time ends) is its first showing; a time
+// it skips (the hour lost when it begins) is read with the offset before the gap, so that it
+// falls as far after the gap as it was written into it. The library reads both an hour off.
+chr::sys_seconds zone_moment(icaltimezone* tz, chr::local_seconds wall) {
+  const chr::sys_seconds written(wall.time_since_epoch());
+  // A zone changes its offset at most once in three days; offsets stay within a day.
+  const chr::seconds before = offset_at(tz, written - chr::hours(36));
+  const chr::seconds after = offset_at(tz, written + chr::hours(36));
+  const chr::sys_seconds by_before = written - before;
+  if (before == after) return by_before;
+  const chr::sys_seconds by_after = written - after;
+  const bool before_holds = offset_at(tz, by_before) == before;
+  const bool after_holds = offset_at(tz, by_after) == after;
+  if (before_holds && after_holds) return std::min(by_before, by_after);
+  if (after_holds) return by_after;
+  return by_before;  // shown before the change, or skipped by it
+}
+
+}  // namespace
+
 chr::local_seconds ical_local_time(const icaltimetype& wall, const IcalZone& zone) {
   const chr::local_seconds written = ical_wall_seconds(wall);
   if (wall.is_date || zone.kind == IcalZone::Kind::floating) return written;
   chr::sys_seconds utc(written.time_since_epoch());
-  if (zone.kind == IcalZone::Kind::named) {
-    icaltimetype asked = offset_year(wall);
-    int daylight = 0;
-    utc -= chr::seconds(icaltimezone_get_utc_offset(zone.tz, &asked, &daylight));
-  }
+  if (zone.kind == IcalZone::Kind::named) utc = zone_moment(zone.tz, written);
   return chr::local_seconds((utc + platform::utc_offset(utc)).time_since_epoch());
 }
 

@@ -118,7 +118,7 @@ fs::path meal_cache_path(const fs::path& base, std::string_view day) {
 }
 
 Result<std::vector<Meal>> school_meals_of_day(const fs::path& base, const workspace::School& school,
-                                              std::string_view day) {
+                                              std::string_view day, NeisView* view) {
   fs::path file = meal_cache_path(base, day);
   std::string text;
   if (workspace::read_whole_file(file, text)) {
@@ -134,7 +134,7 @@ Result<std::vector<Meal>> school_meals_of_day(const fs::path& base, const worksp
       }
     }
   }
-  std::string reply = TRY(neis_get("mealServiceDietInfo", school, {{"MLSV_YMD", std::string(day)}}));
+  std::string reply = TRY(neis_get("mealServiceDietInfo", school, {{"MLSV_YMD", std::string(day)}}, view));
   auto meals = TRY(neis_meals_parse(reply));
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);

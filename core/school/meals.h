@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/school/neis.h"
 #include "core/workspace/profile.h"
 #include "platform/result.h"
 
@@ -41,6 +42,7 @@ std::filesystem::path meal_cache_path(const std::filesystem::path& base, std::st
 // nothing).
 [[nodiscard]] Result<std::vector<Meal>> school_meals_of_day(const std::filesystem::path& base,
                                                             const workspace::School& school,
-                                                            std::string_view day);
+                                                            std::string_view day,
+                                                            NeisView* view = nullptr);
 
 }  // namespace vellumar::school

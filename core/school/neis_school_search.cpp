@@ -56,12 +56,10 @@ bool is_office_code(std::string_view code) {
 Result<SchoolSearchReply> school_search(std::string_view raw_name, const std::optional<std::string>& office) {
   std::string name(workspace::trim_unicode(raw_name));
   if (workspace::utf8_length(name) < 2) return fail("학교 이름을 두 글자 이상 적어 주세요");
-  auto client = TRY(workspace::tls_client());
   NeisParams params;
   if (office && is_office_code(*office)) params.emplace_back("ATPT_OFCDC_SC_CODE", *office);
   params.insert(params.end(), {{"Type", "json"}, {"pIndex", "1"}, {"pSize", "5"}, {"SCHUL_NM", name}});
-  auto reply = client.send({"GET", fmt::format("{}/hub/schoolInfo?{}", neis_origin(), form_urlencode(params)),
-                            {}, std::nullopt, kNeisMaxBody});
+  auto reply = neis_send(fmt::format("{}/hub/schoolInfo?{}", neis_origin(), form_urlencode(params)));
   if (!reply)
     return fail(fmt::format(
         "나이스 교육정보 개방 포털에 닿지 못했습니다({}). 인터넷 연결을 확인해 주세요. 학교는 나중에 설정 → "

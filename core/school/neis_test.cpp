@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/school/academic.h"
+#include "core/school/meals.h"
+#include "core/school/neis_school_search.h"
 #include "core/school/neis_test_fixture.h"
 #include "core/workspace/vault.h"
 #include "testsupport/memory_bound.h"
@@ -125,11 +128,43 @@ TEST_F(NeisGetTest, AHugeReplyIsRefusedWhileItArrives) {
   }
 }
 
-TEST_F(NeisGetTest, NoConnection) {
+// A failed exchange is told in Korean, never in the transfer library's English.
+TEST_F(NeisGetTest, FailedExchangesAreToldInKorean) {
+  answer_late("mealServiceDietInfo");
+  EXPECT_EQ(neis_get("mealServiceDietInfo", school(), {}).error(), "나이스 공개 자료를 받지 못했습니다(1초 안에 답이 없음)");
   set_env("VELLUMAR_TEST_NEIS", "http://127.0.0.1:1");
-  auto failed = neis_get("mealServiceDietInfo", school(), {});
-  ASSERT_FALSE(failed);
-  EXPECT_THAT(failed.error(), StartsWith("나이스 공개 자료를 받지 못했습니다("));
+  EXPECT_EQ(neis_get("mealServiceDietInfo", school(), {}).error(), "나이스 공개 자료를 받지 못했습니다(서버에 연결하지 못함)");
+  EXPECT_EQ(school_search("별빛초", std::nullopt).error(),
+            "나이스 교육정보 개방 포털에 닿지 못했습니다(서버에 연결하지 못함). 인터넷 연결을 확인해 주세요. 학교는 "
+            "나중에 설정 → 우리 학교에서 골라도 됩니다.");
+}
+
+// The week's five days of meals from a service that has stopped answering: the first request
+// waits out its time limit, the other four fail at once without asking.
+TEST_F(NeisGetTest, AViewStopsAskingOnceARequestWentUnanswered) {
+  answer_late("mealServiceDietInfo");
+  NeisView view;
+  std::vector<std::string> errors;
+  for (const char* day : {"20260302", "20260303", "20260304", "20260305", "20260306"})
+    errors.push_back(school_meals_of_day(data(), school(), day, &view).error());
+  EXPECT_EQ(errors, (std::vector<std::string>{"나이스 공개 자료를 받지 못했습니다(1초 안에 답이 없음)",
+                                              "나이스 공개 자료를 받지 못했습니다(앞선 요청에 나이스가 답하지 않아 묻지 않음)",
+                                              "나이스 공개 자료를 받지 못했습니다(앞선 요청에 나이스가 답하지 않아 묻지 않음)",
+                                              "나이스 공개 자료를 받지 못했습니다(앞선 요청에 나이스가 답하지 않아 묻지 않음)",
+                                              "나이스 공개 자료를 받지 못했습니다(앞선 요청에 나이스가 답하지 않아 묻지 않음)"}));
+  EXPECT_EQ(requests().size(), 1u);
+  // A school year's twelve months of academic days ask once too; each month is named.
+  answer_late("SchoolSchedule");
+  using namespace std::chrono;
+  AcademicDays year = academic_days(data(), school(), 2026y / March / 1d, 2027y / February / 28d, 2026y / March / 2d);
+  EXPECT_EQ(requests().size(), 2u);
+  ASSERT_TRUE(year.note);
+  EXPECT_THAT(*year.note, HasSubstr("2027. 2.: 나이스 공개 자료를 받지 못했습니다(앞선 요청에 나이스가 답하지 않아 묻지 않음)"));
+  // Another failure than no answer leaves the view's next request to be tried.
+  set_env("VELLUMAR_TEST_NEIS", "http://127.0.0.1:1");
+  NeisView fresh;
+  EXPECT_EQ(neis_get("mealServiceDietInfo", school(), {}, &fresh).error(), "나이스 공개 자료를 받지 못했습니다(서버에 연결하지 못함)");
+  EXPECT_FALSE(fresh.unanswered);
 }
 
 TEST_F(NeisGetTest, TestOriginOnlyInTestMode) {

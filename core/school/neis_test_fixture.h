@@ -4,6 +4,8 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <string>
 
 #include "core/workspace/profile.h"
@@ -21,9 +23,14 @@ class NeisTest : public testing::TempHomeTest {
   void SetUp() override {
     TempHomeTest::SetUp();
     server_.server().Get(R"(/hub/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mu_);
+      std::unique_lock lock(mu_);
       if (auto huge = spaces_.find(req.matches[1]); huge != spaces_.end()) {
         testing::reply_with_spaces(res, huge->second, sent_);
+        return;
+      }
+      if (late_.contains(req.matches[1])) {
+        lock.unlock();  // the test's client gives up first
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         return;
       }
       auto it = answers_.find(req.matches[1]);
@@ -41,6 +48,13 @@ class NeisTest : public testing::TempHomeTest {
   void answer(const std::string& service, std::string body, int status = 200) {
     std::lock_guard lock(mu_);
     answers_[service] = {status, std::move(body)};
+  }
+
+  // No answer within the one second that the client is given (VELLUMAR_TEST_NEIS_SECONDS).
+  void answer_late(const std::string& service) {
+    std::lock_guard lock(mu_);
+    late_.insert(service);
+    set_env("VELLUMAR_TEST_NEIS_SECONDS", "1");
   }
 
   // A reply of `total` spaces, made as it is sent; `sent` counts what the client took.
@@ -66,6 +80,7 @@ class NeisTest : public testing::TempHomeTest {
   std::mutex mu_;
   std::map<std::string, std::pair<int, std::string>> answers_;
   std::map<std::string, std::size_t> spaces_;
+  std::set<std::string> late_;
   std::atomic<std::size_t> sent_{0};
 };
 

@@ -263,12 +263,13 @@ Today school_db_build(const fs::path& base, const std::optional<fs::path>& sessi
                       const workspace::School& school, std::chrono::year_month_day today) {
   Today t;
   t.date = date_compact(today);
-  if (auto meals = school_meals_of_day(base, school, t.date)) {
+  NeisView view;
+  if (auto meals = school_meals_of_day(base, school, t.date, &view)) {
     t.meals = std::move(*meals);
   } else {
     t.meal_error = meals.error();
   }
-  if (auto month = academic_month(base, school, today)) {
+  if (auto month = academic_month(base, school, today, &view)) {
     t.month = std::move(*month);
   } else {
     t.month_error = month.error();

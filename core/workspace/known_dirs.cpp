@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "platform/env.h"
 #include "platform/known_folders.h"
 
@@ -20,6 +22,10 @@ std::optional<KnownDirs> known_dirs() {
   if (auto roaming = platform::roaming_dir()) dirs.roaming = *roaming;
   if (auto local = platform::local_dir()) dirs.local = *local;
   return dirs;
+}
+
+std::string no_user_dirs_message() {
+  return fmt::format("사용자 폴더({})를 알 수 없습니다", platform::home_variable());
 }
 
 fs::path data_dir() {

@@ -20,6 +20,10 @@ KnownDirs known_dirs_under(const std::filesystem::path& home);
 // None when the user's home folder is unknown.
 std::optional<KnownDirs> known_dirs();
 
+// What a command says when `known_dirs` gives none: "사용자 폴더(<variable>)를 알 수 없습니다" with
+// the variable that is missing on this system (USERPROFILE on Windows, HOME in a POSIX session).
+std::string no_user_dirs_message();
+
 // The data folder, created if missing; never fails (creation errors surface at the caller's
 // first write).
 std::filesystem::path data_dir();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/known_folders.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::workspace {
@@ -29,6 +30,80 @@ TEST_F(KnownDirsTest, NoHomeFolderGivesNone) {
   set_env("USERPROFILE", std::nullopt);
   set_env("HOME", std::nullopt);
   EXPECT_FALSE(known_dirs());
+  // The message names what is missing on this system.
+#ifdef _WIN32
+  EXPECT_EQ(no_user_dirs_message(), "사용자 폴더(USERPROFILE)를 알 수 없습니다");
+#else
+  EXPECT_EQ(no_user_dirs_message(), "사용자 폴더(HOME)를 알 수 없습니다");
+  set_env("USERPROFILE", "");
+  EXPECT_EQ(no_user_dirs_message(), "사용자 폴더(USERPROFILE)를 알 수 없습니다");
+#endif
+}
+
+TEST_F(KnownDirsTest, UserFoldersKeepTheWindowsNamesWhereTheWindowsRulesApply) {
+  using platform::UserFolder;
+  write_file(roaming() / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/바탕화면\"\n");
+  set_env("XDG_CONFIG_HOME", roaming().string());
+  EXPECT_EQ(platform::user_folder(UserFolder::desktop, home()), home() / "Desktop");
+  EXPECT_EQ(platform::user_folder(UserFolder::documents, home()), home() / "Documents");
+  EXPECT_EQ(platform::user_folder(UserFolder::downloads, home()), home() / "Downloads");
+}
+
+// An ordinary desktop session: HOME alone, the desktop's user folders in the config folder.
+class SessionDirsTest : public testing::SessionHomeTest {};
+
+TEST_F(SessionDirsTest, HomeAndXdgFoldersWithoutUserProfile) {
+  auto dirs = known_dirs();
+  ASSERT_TRUE(dirs);
+  EXPECT_EQ(dirs->home, home());
+  EXPECT_EQ(dirs->roaming, home() / ".config");
+  EXPECT_EQ(dirs->local, home() / ".local" / "share");
+  EXPECT_EQ(data_dir(), home() / ".vellumar" / "data");
+}
+
+TEST_F(SessionDirsTest, UserFoldersFollowTheDesktopsNames) {
+  using platform::UserFolder;
+  const fs::path h = home();
+  struct Case {
+    const char* file;  // user-dirs.dirs, or null for none
+    fs::path desktop, documents, downloads;
+  } cases[] = {
+      {nullptr, h / "Desktop", h / "Documents", h / "Downloads"},
+      {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/바탕화면\"\nXDG_DOWNLOAD_DIR=\"$HOME/다운로드\"\n"
+       "XDG_DOCUMENTS_DIR=\"$HOME/문서\"\n",
+       h / "바탕화면", h / "문서", h / "다운로드"},
+      // Blanks around the parts, an absolute folder, escapes, a trailing slash, the last line winning.
+      {"  XDG_DESKTOP_DIR = \"/srv/책상/\"\nXDG_DOCUMENTS_DIR=\"$HOME/a\\\"b\\$c\"\nXDG_DOWNLOAD_DIR=\"$HOME/x\"\n"
+       "XDG_DOWNLOAD_DIR=\"$HOME/받은 파일\"",
+       "/srv/책상", h / "a\"b$c", h / "받은 파일"},
+      // "$HOME/" alone is the home folder itself (the desktop's way of turning one off).
+      {"XDG_DESKTOP_DIR=\"$HOME/\"\nXDG_DOCUMENTS_DIR=\"$HOME\"\n", h, h, h / "Downloads"},
+      // Lines the desktop never writes are passed over: relative, unquoted, unclosed, other keys.
+      {"XDG_DESKTOP_DIR=\"바탕\"\nXDG_DOCUMENTS_DIR=$HOME/문서\nXDG_DOWNLOAD_DIR=\"$HOME/x\nXDG_DESKTOP_DIRS=\"/d\"\n"
+       "XDG_DESKTOP_DIR=\"$HOMEX/y\"\n",
+       h / "Desktop", h / "Documents", h / "Downloads"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(roaming() / "user-dirs.dirs");
+    if (c.file) write_file(roaming() / "user-dirs.dirs", c.file);
+    const std::string label = c.file ? c.file : "(none)";
+    EXPECT_EQ(platform::user_folder(UserFolder::desktop, h), c.desktop) << label;
+    EXPECT_EQ(platform::user_folder(UserFolder::documents, h), c.documents) << label;
+    EXPECT_EQ(platform::user_folder(UserFolder::downloads, h), c.downloads) << label;
+  }
+  write_file(roaming() / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/바탕화면\"\n");
+  // XDG_CONFIG_HOME says where the file is; a stand-in home (`--profile`) is not the session's.
+  EXPECT_EQ(platform::user_folder(UserFolder::desktop, h / "." / ""), h / "." / "" / "바탕화면");
+  EXPECT_EQ(platform::user_folder(UserFolder::desktop, root() / "profile"), root() / "profile" / "Desktop");
+  set_env("XDG_CONFIG_HOME", (root() / "elsewhere").string());
+  EXPECT_EQ(platform::user_folder(UserFolder::desktop, h), h / "Desktop");
+  // A file far larger than the desktop writes, or a folder in its place, is not read.
+  write_file(root() / "elsewhere" / "user-dirs.dirs",
+             "XDG_DESKTOP_DIR=\"$HOME/바탕화면\"\n" + std::string(100 * 1024, '#'));
+  EXPECT_EQ(platform::user_folder(UserFolder::desktop, h), h / "Desktop");
+  fs::remove(root() / "elsewhere" / "user-dirs.dirs");
+  fs::create_directories(root() / "elsewhere" / "user-dirs.dirs");
+  EXPECT_EQ(platform::user_folder(UserFolder::desktop, h), h / "Desktop");
 }
 
 TEST_F(KnownDirsTest, PosixHomeUsesXdgFoldersWhenUserProfileIsUnset) {

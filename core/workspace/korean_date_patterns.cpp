@@ -37,7 +37,7 @@ const KoreanDatePatterns& korean_date_patterns() {
   static const KoreanDatePatterns patterns{
       RE2(with_spaces(R"((?:(\d{4})\.\s*)?(\d{1,2})\.\s*(\d{1,2})\.)"), utf8_options()),
       // A middle dot stands without spaces around it; a tilde may have them.
-      RE2(with_spaces(R"((\([^)]*\))?(?:·|\s*~\s*)(?:(?:(\d{4})\.\s*)?(\d{1,2})\.\s*(\d{1,2})\.|(\d{1,2})\.(\s*\d)?))"),
+      RE2(with_spaces(R"((\([^)]{0,32}\))?(?:·|\s*~\s*)(?:(?:(\d{4})\.\s*)?(\d{1,2})\.\s*(\d{1,2})\.|(\d{1,2})\.(\s*\d)?))"),
           utf8_options()),
   };
   // The texts are the program's own: one that does not compile is a build fault.

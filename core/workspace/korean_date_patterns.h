@@ -12,9 +12,11 @@ struct KoreanDatePatterns {
   RE2 single;
   // What may follow a date to make it a pair ("(화)·5.", "·4. 1.") or a range ("(화) ~ 8.",
   // " ~ 4. 2.", " ~ 2027. 1. 2."), read from the end of the first date.
-  // Groups: 1 optional weekday in parentheses; a second date of its own: 2 optional year,
-  // 3 month, 4 day; or only a day: 5 the day, 6 present when another number follows (then the
-  // number was a month whose day does not read, and there is no second date).
+  // Groups: 1 optional weekday in parentheses (at most 32 characters inside them, so that an
+  // unclosed bracket is not searched to the end of the text after every date); a second date
+  // of its own: 2 optional year, 3 month, 4 day; or only a day: 5 the day, 6 present when
+  // another number follows (then the number was a month whose day does not read, and there is
+  // no second date).
   RE2 second;
 };
 

@@ -1,5 +1,13 @@
 #include "core/workspace/prompt_field.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+#include <utf8proc.h>
+
 #include "core/workspace/utf8.h"
 
 namespace vellumar::workspace {
@@ -9,18 +17,40 @@ namespace {
 // Besides the control characters (NEL among them), the Unicode line and paragraph separators.
 bool breaks_line(char32_t c) { return is_unicode_control(c) || c == 0x2028 || c == 0x2029; }
 
-bool opens(char32_t c) { return c == U'[' || c == U'\uFF3B'; }
-bool closes(char32_t c) { return c == U']' || c == U'\uFF3D'; }
+// Square brackets and those that read as them: the full-width and vertical forms, and the
+// lenticular, tortoise-shell and white brackets of East Asian text.
+constexpr std::pair<char32_t, char32_t> kBrackets[] = {
+    {U'[', U']'},           {U'\uFF3B', U'\uFF3D'}, {U'\uFE47', U'\uFE48'}, {U'\u3010', U'\u3011'},
+    {U'\u3014', U'\u3015'}, {U'\u3016', U'\u3017'}, {U'\u3018', U'\u3019'}, {U'\u301A', U'\u301B'},
+    {U'\u27E6', U'\u27E7'}, {U'\u2045', U'\u2046'}, {U'\uFE5D', U'\uFE5E'}, {U'\uFE3B', U'\uFE3C'},
+};
+bool opens(char32_t c) {
+  return std::any_of(std::begin(kBrackets), std::end(kBrackets), [c](const auto& b) { return b.first == c; });
+}
+bool closes(char32_t c) {
+  return std::any_of(std::begin(kBrackets), std::end(kBrackets), [c](const auto& b) { return b.second == c; });
+}
 
-// The group's text without white space, ASCII letters in lower case.
+// The group's text as it reads: in Unicode's compatibility form (NFKC: full-width letters as
+// letters, jamo as syllables), letter case folded, and without white space, zero-width and
+// other format characters, which show nothing.
 std::string squeezed(std::string_view text) {
+  const std::string valid = utf8_lossy(text);
+  utf8proc_uint8_t* mapped = nullptr;
+  const utf8proc_ssize_t n =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()), static_cast<utf8proc_ssize_t>(valid.size()),
+                   &mapped, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT |
+                                                           UTF8PROC_CASEFOLD | UTF8PROC_IGNORE));
+  const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(mapped, &std::free);
+  const std::string_view form =
+      n >= 0 ? std::string_view(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(n)) : valid;
   std::string out;
-  for (std::size_t pos = 0; pos < text.size();) {
+  for (std::size_t pos = 0; pos < form.size();) {
     const std::size_t from = pos;
-    const char32_t c = utf8_next(text, pos);
+    const char32_t c = utf8_next(form, pos);
     if (is_unicode_space(c) || breaks_line(c)) continue;
-    if (c >= U'A' && c <= U'Z') out += static_cast<char>(c - U'A' + U'a');
-    else out.append(text.substr(from, pos - from));
+    if (utf8proc_category(static_cast<utf8proc_int32_t>(c)) == UTF8PROC_CATEGORY_CF) continue;
+    out.append(form.substr(from, pos - from));
   }
   return out;
 }

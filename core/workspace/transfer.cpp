@@ -117,6 +117,7 @@ TransferFailure failure_of(CURL* h, CURLcode rc) {
     case CURLE_WEIRD_SERVER_REPLY: return TransferFailure::bad_reply;
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_PROXY: return TransferFailure::proxy;
+    case CURLE_OPERATION_TIMEDOUT: return TransferFailure::timed_out;
     default: return TransferFailure::other;
   }
 }

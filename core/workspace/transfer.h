@@ -51,6 +51,7 @@ enum class TransferFailure {
   too_many_redirects,
   bad_reply,
   proxy,
+  timed_out,           // the time limit passed
   other,               // any other failure of the exchange
   hop_refused,         // `hop_check` refused a redirect target; `text` is its error
   too_large,           // the body passed `max_body`

@@ -7,6 +7,7 @@
 #include "core/workspace/text_utf8.h"
 #include "platform/drives.h"
 #include "platform/env.h"
+#include "platform/known_folders.h"
 
 namespace vellumar::workspace {
 namespace fs = std::filesystem;
@@ -36,13 +37,16 @@ std::optional<fs::path> chosen_kit_root(const fs::path& roaming) {
 
 fs::path kit_root_resolve(const KnownDirs& dirs) {
   if (auto chosen = chosen_kit_root(dirs.roaming)) return *chosen;
-  fs::path documents = dirs.home / "Documents" / "학교 자료";
-  if (exists_entry(documents / kSessionFolder / kCommonFolder / kKitNote)) return documents;
+  using platform::UserFolder;
+  fs::path documents = platform::user_folder(UserFolder::documents, dirs.home) / "학교 자료";
+  if (exists_entry(documents / kSessionFolder / kCommonFolder / kKitNote) ||
+      exists_entry(documents / kSessionFolder / kKitInstalling))
+    return documents;
   if (auto drive = drive_root(dirs.home); drive && is_dir(*drive)) return *drive / "VELLUMAR";
-  for (const fs::path& desktop : {dirs.home / "OneDrive" / "바탕 화면", dirs.home / "OneDrive" / "Desktop",
-                                  dirs.home / "Desktop"})
-    if (is_dir(desktop)) return desktop / "학교 자료";
-  return dirs.home / "Desktop" / "학교 자료";
+  const fs::path desktop = platform::user_folder(UserFolder::desktop, dirs.home);
+  for (const fs::path& candidate : {dirs.home / "OneDrive" / "바탕 화면", dirs.home / "OneDrive" / "Desktop", desktop})
+    if (is_dir(candidate)) return candidate / "학교 자료";
+  return desktop / "학교 자료";
 }
 
 std::optional<fs::path> session_dir(const fs::path& roaming) {
@@ -59,8 +63,7 @@ std::optional<fs::path> drive_root(const fs::path& home) {
     return std::nullopt;
   }
   // A stand-in home (a test profile) never picks up the real Drive.
-  auto profile = platform::get_env("USERPROFILE");
-  if (profile && same_path(fs::path(*profile), home)) return my_drive_dir();
+  if (same_path(platform::user_profile_dir(), home)) return my_drive_dir();
   return std::nullopt;
 }
 
@@ -72,9 +75,9 @@ std::optional<fs::path> my_drive_dir_on(const std::vector<fs::path>& drive_roots
   for (const fs::path& root : drive_roots)
     for (std::string_view name : kDriveNames)
       if (is_dir(root / name)) return root / name;
-  if (auto profile = platform::get_env("USERPROFILE"))
+  if (auto profile = platform::user_profile_dir())
     for (std::string_view name : kDriveNames)
-      if (is_dir(fs::path(*profile) / name)) return fs::path(*profile) / name;
+      if (is_dir(*profile / name)) return *profile / name;
   return std::nullopt;
 }
 
@@ -82,6 +85,7 @@ bool session_folder_foreign(const fs::path& root) {
   fs::path session = root / kSessionFolder;
   if (!exists_entry(session)) return false;
   if (exists_entry(session / kCommonFolder / kKitNote)) return false;
+  if (exists_entry(session / kKitInstalling)) return false;
   std::error_code ec;
   fs::directory_iterator it(session, ec);
   if (ec) return false;

@@ -102,7 +102,34 @@ TEST_F(WorkFoldersTest, LetteredDrivesComeBeforeNames) {
   EXPECT_EQ(my_drive_dir_on({e, g, h}), g / "내 드라이브");
   EXPECT_EQ(my_drive_dir_on({e}), home() / "내 드라이브");
   set_env("USERPROFILE", std::nullopt);
+  set_env("HOME", std::nullopt);
   EXPECT_FALSE(my_drive_dir_on({e}));
+}
+
+// An ordinary Linux desktop session: the desktop's own folder names, and HOME as the profile.
+class SessionWorkFoldersTest : public testing::SessionHomeTest {
+ protected:
+  void SetUp() override {
+    SessionHomeTest::SetUp();
+    set_env("VELLUMAR_DRIVE", std::nullopt);
+    set_env("FIELD_RUNNER_DRIVE", std::nullopt);
+  }
+  KnownDirs dirs() const { return {home(), roaming(), local()}; }
+};
+
+TEST_F(SessionWorkFoldersTest, KitRootAndDriveFollowTheSessionsFolders) {
+  write_file(roaming() / "user-dirs.dirs",
+             "XDG_DESKTOP_DIR=\"$HOME/바탕화면\"\nXDG_DOCUMENTS_DIR=\"$HOME/문서\"\n");
+  EXPECT_EQ(kit_root_resolve(dirs()), home() / "바탕화면" / "학교 자료");
+  fs::create_directories(home() / "Desktop");
+  EXPECT_EQ(kit_root_resolve(dirs()), home() / "바탕화면" / "학교 자료");
+  write_file(home() / "문서" / "학교 자료" / "00 업무 세션" / "공통" / "키트 판.txt", "1");
+  EXPECT_EQ(kit_root_resolve(dirs()), home() / "문서" / "학교 자료");
+  // The session's home is the signed-in user's own: its Drive folder counts.
+  fs::create_directories(home() / "내 드라이브");
+  EXPECT_EQ(my_drive_dir_on({}), home() / "내 드라이브");
+  EXPECT_EQ(drive_root(home()), home() / "내 드라이브");
+  EXPECT_FALSE(drive_root(root() / "profile"));
 }
 
 TEST_F(WorkFoldersTest, ForeignSessionFolder) {

@@ -35,3 +35,7 @@ VELLUMAR_DEFERRED(libarchive, nullptr, const char*, archive_entry_hardlink, (str
                   (e))
 VELLUMAR_DEFERRED(libarchive, nullptr, const char*, archive_entry_symlink, (struct archive_entry * e),
                   (e))
+VELLUMAR_DEFERRED(libarchive, ARCHIVE_FATAL, int, archive_read_set_format_option,
+                  (struct archive * a, const char* format, const char* option, const char* value),
+                  (a, format, option, value))
+VELLUMAR_DEFERRED(libarchive, 0, __LA_MODE_T, archive_entry_perm, (struct archive_entry * e), (e))

@@ -69,3 +69,7 @@ VELLUMAR_DEFERRED(libical, 0, int, icaltimezone_get_utc_offset,
                   (icaltimezone * zone, icaltimetype * tt, int* is_daylight), (zone, tt, is_daylight))
 VELLUMAR_DEFERRED(libical, 0, int, icaltimezone_get_utc_offset_of_utc_time,
                   (icaltimezone * zone, icaltimetype * tt, int* is_daylight), (zone, tt, is_daylight))
+VELLUMAR_DEFERRED(libical, ICAL_NO_WEEKDAY, icalrecurrencetype_weekday, icalrecurrencetype_day_day_of_week,
+                  (short day), (day))
+VELLUMAR_DEFERRED(libical, 0, int, icalrecurrencetype_day_position, (short day), (day))
+VELLUMAR_DEFERRED(libical, 0, int, icalrecurrencetype_month_month, (short month), (month))

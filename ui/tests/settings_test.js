@@ -44,6 +44,38 @@ test('expansion request: first time, scope all, and a stopped turn keeps the las
   assert.ok(!$('b-expand').classList.contains('due'));
 });
 
+test("expansion request names this PC's folders: POSIX paths when the chat lookup gives them, else Windows' own", async () => {
+  const cli = '/home/t/.local/share/Programs/vellumar-relay/vellumar-cli.exe';
+  const posix = { ais: [], cwd: '/home/t/바탕화면/학교 자료/00 업무 세션', downloads: '/home/t/다운로드', cli };
+  for (const [answers, check] of [
+    [{ chat_find: posix }, (text) => {
+      assert.ok(!text.includes('\\'), text);
+      assert.ok(text.includes('크롬 「다운로드」 폴더 /home/t/다운로드 에'));
+      assert.ok(text.includes('업무 폴더 공통/자료/공문/<날짜> <제목>/ 로 옮긴 뒤'));
+      assert.ok(text.includes('"' + cli + '" me set --duties'));
+      assert.ok(text.includes('"' + cli + '" db add --group 자료'));
+      assert.ok(text.includes('⑧ 정리한 것을 <기록 폴더>/학교 DB/정리.json 에'));
+    }],
+    [{}, (text) => {
+      assert.ok(text.includes('크롬 「다운로드」 폴더 %USERPROFILE%\\Downloads 에'));
+      assert.ok(text.includes('업무 폴더 공통\\자료\\공문\\<날짜> <제목>\\ 로 옮긴 뒤'));
+      assert.ok(text.includes('"%LOCALAPPDATA%\\Programs\\vellumar-relay\\vellumar-cli.exe" db add --group 자료'));
+      assert.ok(text.includes('⑨ 끝나면 업무 폴더 공통\\정보 확충 결과.md 에'));
+    }],
+  ]) {
+    const runs = [];
+    const { win, $ } = page(answers);
+    win.chatRun = (t) => runs.push(t);
+    const p = win.startExpand();
+    $('modal-yes').click();
+    await p;
+    runTimers(win, 300);
+    assert.strictEqual(runs.length, 1);
+    assert.strictEqual(runs[0].split('\n').length, 12);
+    check(runs[0]);
+  }
+});
+
 test('declining the monthly offer snoozes it for seven days', async () => {
   const { win, $ } = page();
   const p = win.startExpand('month');

@@ -18,15 +18,20 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/asset_table.h"
+#include "app/shell/body_helpers.h"
 #include "app/shell/desktop.h"
 #include "app/shell/ui_assets.h"
 #include "app/shell/window/scripted_backend.h"
+#include "app/workspace/ical_commands.h"
 #include "core/workspace/known_dirs.h"
 #include "core/workspace/profile.h"
 #include "core/workspace/refs.h"
+#include "core/workspace/settings.h"
+#include "core/workspace/vault.h"
 #include "platform/desktop/probe/window_probe.h"
 #include "platform/env.h"
 #include "platform/webview.h"
+#include "testsupport/loopback_server.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::app {
@@ -287,6 +292,45 @@ Result<Json> answer_turn(const Json& args, CommandContext& ctx, const std::vecto
   return Json(nullptr);
 }
 
+// The window refreshes the teacher's iCal feeds at every start: a subscribed feed whose
+// components nest 300,000 deep once ended the program there. It must stay, with the feed shown
+// as damaged among the calendars.
+TEST_F(Page, ASubscribedNestedFeedAtStartLeavesTheWindowStanding) {
+  std::string nested = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20270105T090000\r\nSUMMARY:x\r\n";
+  for (int i = 0; i < 300'000; ++i) nested += "BEGIN:VALARM\r\n";
+  for (int i = 0; i < 300'000; ++i) nested += "END:VALARM\r\n";
+  nested += "END:VEVENT\r\nEND:VCALENDAR\r\n";
+  vellumar::testing::LoopbackServer feeds;
+  feeds.server().Get("/d.ics", [&](const httplib::Request&, httplib::Response& res) { res.set_content(nested, "text/calendar"); });
+  feeds.start();
+  auto dirs = require_user_dirs();
+  ASSERT_TRUE(dirs) << dirs.error();
+  ASSERT_TRUE(workspace::vault_set("ical/깊은 달력", feeds.url("/d.ics")));
+  ASSERT_TRUE(workspace::settings_put(dirs->roaming, "calendars", Json::array({"깊은 달력"})));
+  std::atomic<int> refreshed{0};
+  backend().on("calendar_refresh", [&](const Json& args, CommandContext& ctx) {
+    auto done = calendar_refresh(args, ctx);
+    ++refreshed;
+    return done;
+  });
+  backend().on("calendar_list", calendar_list);
+  ASSERT_TRUE(probe::reload());
+  for (auto end = std::chrono::steady_clock::now() + 20s; refreshed == 0 && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(refreshed, 1) << "the start's refresh never finished";
+  EXPECT_EQ(feeds.requests().size(), 1u);
+  // The next start reads the refreshed list: the feed's row says why it shows nothing.
+  ASSERT_TRUE(probe::reload());
+  tab("setup");
+  click("document.querySelector('#snav button[data-pane=calendar]')");
+  WAIT("document.getElementById('ic-list').textContent.includes('못 받음')");
+  EXPECT_NE(js("return document.getElementById('ic-list').textContent;").get<std::string>().find(
+                "달력 파일이 망가져 읽지 않았습니다(구성 요소가 8겹 넘게 겹쳐 있음)"),
+            std::string::npos);
+  EXPECT_EQ(feeds.requests().size(), 1u);  // the second start reused what the first read
+  ASSERT_TRUE(workspace::settings_put(dirs->roaming, "calendars", Json::array()));
+}
+
 TEST_F(Page, ChatTurnTypedAndSentWithItsPosixOutputs) {
   backend().on("chat_send", [](const Json& args, CommandContext& ctx) {
     return answer_turn(args, ctx, {
@@ -459,7 +503,8 @@ TEST_F(Page, SettingsPanesReadWithoutOneLetterLines) {
   WAIT("document.getElementById('s-name').textContent === '해남동초등학교'");
   shot("setup");
   click("document.querySelector('#snav button[data-pane=program]')");
-  WAIT("document.querySelector('#lg-list .txt')");
+  // The list is filled at start, pane shown or not: wait for the click to have shown it.
+  WAIT("document.querySelector('#lg-list .txt') && document.querySelector('#lg-list .txt').offsetParent !== null");
   Json widths = js("const t = document.querySelector('#lg-list .txt').getBoundingClientRect(); return [t.width, t.height];");
   EXPECT_GT(widths[0].get<double>(), 60) << "the program's name is squeezed";
   EXPECT_LT(widths[1].get<double>(), 40) << "the program's name breaks over lines";
