@@ -220,12 +220,13 @@ TEST_F(Disconnect, AWriteThatFailsIsAFailingRowAndTheFoldersStay) {
     std::string row_what;
     std::string text_starts;
   } cases[] = {
+      // An empty folder of ours there would give way to the lock; one with a file in it stays.
       {"a folder in the place of the lock file", claude_code(), code,
-       [&] { fs::create_directories(home() / ".claude.json.lock-vellumar"); }, "Claude Code · hwpx",
+       [&] { write_file(home() / ".claude.json.lock-vellumar" / "keep", ""); }, "Claude Code · hwpx",
        fmt::format("빼지 못함 — 파일을 다루지 못했습니다: {} 을(를) 고치려고 잠그지 못했습니다(잠금 파일 {}: ",
                    claude_code().string(), (home() / ".claude.json.lock-vellumar").string())},
       {"the same for Codex", codex(), codex_text,
-       [&] { fs::create_directories(home() / ".codex" / "config.toml.lock-vellumar"); }, "Codex · hwpx",
+       [&] { write_file(home() / ".codex" / "config.toml.lock-vellumar" / "keep", ""); }, "Codex · hwpx",
        fmt::format("빼지 못함 — 파일을 다루지 못했습니다: {} 을(를) 고치려고 잠그지 못했습니다(잠금 파일 {}: ",
                    codex().string(), (home() / ".codex" / "config.toml.lock-vellumar").string())},
       {"a read-only file", claude_code(), code,

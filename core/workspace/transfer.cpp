@@ -101,7 +101,7 @@ TransferFailure failure_of(CURL* h, CURLcode rc) {
     case CURLE_UNSUPPORTED_PROTOCOL: return TransferFailure::unsupported_scheme;
     case CURLE_COULDNT_RESOLVE_HOST: return TransferFailure::dns;
     case CURLE_COULDNT_CONNECT: return TransferFailure::connect;
-    case CURLE_OPERATION_TIMEDOUT: return TransferFailure::timeout;
+    case CURLE_OPERATION_TIMEDOUT: return TransferFailure::timed_out;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -117,7 +117,6 @@ TransferFailure failure_of(CURL* h, CURLcode rc) {
     case CURLE_WEIRD_SERVER_REPLY: return TransferFailure::bad_reply;
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_PROXY: return TransferFailure::proxy;
-    case CURLE_OPERATION_TIMEDOUT: return TransferFailure::timed_out;
     default: return TransferFailure::other;
   }
 }
@@ -141,7 +140,7 @@ std::string failure_text(TransferFailure failure, CURLcode rc, const char* buffe
     case TransferFailure::dns: return fmt::format("서버 이름({})을 찾지 못했습니다", host_of(url));
     case TransferFailure::connect:
       return fmt::format("서버({})에 연결하지 못했습니다", host_of(url));
-    case TransferFailure::timeout:
+    case TransferFailure::timed_out:
       return fmt::format("{}초 안에 끝나지 않았습니다", total_seconds);
     case TransferFailure::tls:
       return fmt::format("보안 연결(TLS)을 맺지 못했습니다: {}", detail_of(rc, buffer));
@@ -195,8 +194,8 @@ TransferOutcome transfer(const TransferRequest& request) {
     const long left_ms = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
     if (left_ms <= 0)
-      return failed(TransferFailure::timeout,
-                    failure_text(TransferFailure::timeout, CURLE_OPERATION_TIMEDOUT, "", url,
+      return failed(TransferFailure::timed_out,
+                    failure_text(TransferFailure::timed_out, CURLE_OPERATION_TIMEDOUT, "", url,
                                  request.total_seconds));
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return failed(TransferFailure::setup, "curl_easy_init");
@@ -243,7 +242,7 @@ TransferOutcome transfer(const TransferRequest& request) {
     if (rc != CURLE_OK) {
       const TransferFailure failure = failure_of(h, rc);
       // The connection limit also ends in a time-out, well before the request's deadline.
-      if (failure == TransferFailure::timeout && outcome.status == 0 &&
+      if (failure == TransferFailure::timed_out && outcome.status == 0 &&
           Clock::now() + std::chrono::milliseconds(100) < deadline)
         return failed(failure,
                       fmt::format("{}초 안에 서버({})에 연결하지 못했습니다",

@@ -46,12 +46,11 @@ enum class TransferFailure {
   unsupported_scheme,  // the address or a redirect led outside `protocols`
   dns,
   connect,
-  timeout,             // the request's one deadline passed (every hop and the body count)
   tls,                 // the secure connection could not be made or checked
   too_many_redirects,
   bad_reply,
   proxy,
-  timed_out,           // the time limit passed
+  timed_out,           // the request's one deadline passed (every hop and the body count)
   other,               // any other failure of the exchange
   hop_refused,         // `hop_check` refused a redirect target; `text` is its error
   too_large,           // the body passed `max_body`
