@@ -247,18 +247,21 @@ TEST_F(Page, OnePollAtATimeForTheDaysShown) {
     --running;
     return day;
   });
-  const std::size_t before = backend().calls("state").size();
   (void)js("window.poll(); window.poll(); window.poll(); return true;");
+  for (auto end = std::chrono::steady_clock::now() + 10s; running == 0 && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(running.load(), 1) << "the poll never reached the backend";
   // However long the call takes, no second one starts beside it.
+  const std::size_t held_calls = backend().calls("state").size();
   for (auto end = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < end;)
     std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(backend().calls("state").size(), before + 1);
+  EXPECT_EQ(backend().calls("state").size(), held_calls);
   held = false;
   // The polls asked for meanwhile run as one, after it.
-  auto calls = await_calls("state", before + 2);
-  ASSERT_GE(calls.size(), before + 2);
+  auto calls = await_calls("state", held_calls + 1);
+  ASSERT_GE(calls.size(), held_calls + 1);
   EXPECT_EQ(most.load(), 1);
-  EXPECT_EQ(calls[before], (Json{{"from", "2026-03-08"}, {"to", "2026-03-10"}}));
+  EXPECT_EQ(calls[held_calls - 1], (Json{{"from", "2026-03-08"}, {"to", "2026-03-10"}}));
 }
 
 TEST_F(Page, ABoardRefusalIsShownInThePagesOwnDialog) {
