@@ -102,6 +102,9 @@ Result<fs::path> download_installer(const Latest& latest, std::string_view feed,
   if (ec) {
     const std::string cause = ec.message();
     drop_part();
+    // Windows refuses a rename over a file that another download is putting in place at the
+    // same moment; when what lies there now is this same installer, it is kept all the same.
+    if (auto there = file_sha256(final_path); there && *there == *digest) return final_path;
     return fail(cause);
   }
   return final_path;
