@@ -1,8 +1,6 @@
 #include "cli/board_command.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -10,7 +8,7 @@
 
 #include "core/board/board_action.h"
 #include "core/board/board_file.h"
-#include "core/workspace/file_replace.h"
+#include "core/workspace/bounded_read.h"
 #include "core/workspace/known_dirs.h"
 #include "core/workspace/utf8.h"
 
@@ -86,22 +84,16 @@ std::optional<std::int64_t> item_number(const std::string& text) {
   return negative ? static_cast<std::int64_t>(~value + 1) : static_cast<std::int64_t>(value);
 }
 
-Result<std::string> read_stdin() {
-  std::string text;
-  char buf[1 << 14];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) text.append(buf, n);
-  if (std::ferror(stdin)) return fail(std::strerror(errno));
-  return text;
-}
+// A brief holds at most 8000 characters; an input far past that is refused before it is
+// held, whatever it is (a huge file, a device, an endless pipe).
+constexpr std::size_t kMaxBriefInput = 1024 * 1024;
 
 Result<std::string> brief_text(const BoardLine& line) {
   std::string text;
   if (auto file = option(line.options, "file")) {
-    errno = 0;
-    if (!workspace::read_whole_file(*file, text)) return fail(std::strerror(errno ? errno : EIO));
+    text = TRY(workspace::read_file_bounded(*file, kMaxBriefInput));
   } else if (line.words.size() >= 3 && line.words[2] == "-") {
-    text = TRY(read_stdin());
+    text = TRY(workspace::read_stream_bounded(stdin, kMaxBriefInput));
   } else {
     return rest_joined(line.words, 2);
   }

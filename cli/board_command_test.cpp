@@ -110,8 +110,34 @@ TEST_F(BoardCommandTest, BriefTextFromStdinOrFile) {
   EXPECT_EQ(board()["briefs"][1]["text"], "파일 글");
 
   auto missing = cli({"brief", "기타", "--file", (root() / "none.md").string()});
-  EXPECT_EQ(missing.out, "오류: No such file or directory\n");
+  EXPECT_EQ(missing.out, "오류: 파일이나 폴더가 없습니다\n");
   EXPECT_EQ(missing.code, 2);
+}
+
+// A brief's text is read up to a bound in a console whose address space holds far less than the
+// input: a device without end, a two-gigabyte file, and 64 MiB on standard input.
+TEST_F(BoardCommandTest, HugeBriefInputsAreRefusedWithinAMemoryBound) {
+  write_file(root() / "big.md", "");
+  fs::resize_file(root() / "big.md", std::uintmax_t{2} << 30);
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {{"--file", "/dev/zero"}, "", "오류: 「zero」 파일이 너무 큽니다(1 MiB까지 읽습니다)\n"},
+      {{"--file", (root() / "big.md").string()}, "",
+       "오류: 「big.md」 파일이 너무 큽니다(1 MiB까지 읽습니다)\n"},
+      {{"-"}, std::string(64u << 20, 'x'), "오류: 입력이 너무 큽니다(1 MiB까지 읽습니다)\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--as=" + std::to_string(192 << 20), "--", VELLUMAR_CLI_PATH,
+                                     "board", "brief", "기타"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto run = run_program("/usr/bin/prlimit", args, {.stdin_bytes = c.input});
+    EXPECT_EQ(run.out, c.out) << run.err;
+    EXPECT_EQ(run.code, 2);
+  }
+  EXPECT_FALSE(fs::exists(data() / "board.json"));
 }
 
 TEST_F(BoardCommandTest, RefusalsComeBackAfterTheErrorWord) {

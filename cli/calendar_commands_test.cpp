@@ -44,6 +44,9 @@ TEST_F(CalendarCommandTest, ListAddAndRemove) {
   auto empty = cli({"calendar", "add", "셋"});
   EXPECT_EQ(empty.out, "https:// 로 시작하는 iCal 주소를 넣어 주세요.\n");
   EXPECT_EQ(empty.code, 2);
+  auto flood = cli({"calendar", "add", "넷"}, "https://cal.example/" + std::string(1 << 20, 'a'));
+  EXPECT_EQ(flood.out, "입력이 너무 큽니다(64 KiB까지 읽습니다)\n");
+  EXPECT_EQ(flood.code, 2);
 
   auto removed = cli({"calendar", "remove", "학교"});
   EXPECT_EQ(removed.out, "지웠습니다\n");

@@ -1,11 +1,9 @@
-#include <iostream>
-#include <iterator>
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "cli/calendar_commands.h"
 #include "core/school/ical_subscriptions.h"
+#include "core/workspace/bounded_read.h"
 #include "core/workspace/settings.h"
 #include "core/workspace/utf8.h"
 #include "core/workspace/vault.h"
@@ -17,9 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The whole of standard input; bytes that are not UTF-8 give nothing, so that ical_add refuses.
-std::string read_input_text() {
-  std::string bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+// An address, with room to spare; what passes this is no address and is not held.
+constexpr std::size_t kMaxAddressInput = 64 * 1024;
+
+// Standard input to its end; bytes that are not UTF-8 give nothing, so that ical_add refuses.
+Result<std::string> read_input_text() {
+  std::string bytes = TRY(workspace::read_stream_bounded(stdin, kMaxAddressInput));
   return workspace::is_valid_utf8(bytes) ? bytes : std::string();
 }
 
@@ -44,7 +45,9 @@ CommandReply calendar_list(const CliArgs&, const workspace::KnownDirs& dirs, con
 CommandReply calendar_add(const CliArgs& args, const workspace::KnownDirs& dirs, const fs::path&) {
   if (args.words.size() < 3) return reply_fail("calendar add <이름> — 주소는 표준 입력으로");
   const std::string& name = args.words[2];
-  if (auto added = school::ical_add(dirs.roaming, name, read_input_text()); !added)
+  auto address = read_input_text();
+  if (!address) return reply_fail(address.error());
+  if (auto added = school::ical_add(dirs.roaming, name, *address); !added)
     return reply_fail(added.error());
   return reply_ok(fmt::format("{}: 주소를 보관소에 넣었습니다", name));
 }

@@ -12,6 +12,7 @@
 #include "cli/calendar_commands.h"
 #include "core/workspace/date_ymd.h"
 #include "core/workspace/file_lock.h"
+#include "core/workspace/bounded_read.h"
 #include "core/workspace/file_replace.h"
 #include "core/workspace/text_utf8.h"
 #include "core/workspace/json_bounds.h"
@@ -24,6 +25,9 @@ using nlohmann::ordered_json;
 namespace {
 
 constexpr std::size_t kMaxEvents = 2000;
+// 2000 events of 200-character titles are well under a megabyte; an agent's export with every
+// member it knows fits many times over.
+constexpr std::size_t kMaxInputBytes = 16 * 1024 * 1024;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool digits(std::string_view text, std::size_t from, std::size_t count) {
@@ -64,8 +68,21 @@ std::optional<std::string> text_member(const ordered_json& element, const char* 
   return it->get<std::string>();
 }
 
-// Appends the events of one input element; stops at the list's limit.
-void add_events(const ordered_json& element, ordered_json& events) {
+// The events of the input's elements, in input order, up to the list's limit.
+class EventList {
+ public:
+  void add(const ordered_json& element) {
+    if (events_.size() < kMaxEvents) add_events(element);
+  }
+  ordered_json& events() { return events_; }
+
+ private:
+  void add_events(const ordered_json& element);
+  ordered_json events_ = ordered_json::array();
+};
+
+void EventList::add_events(const ordered_json& element) {
+  ordered_json& events = events_;
   if (!element.is_object()) return;
   auto raw_title = text_member(element, "title");
   if (!raw_title) return;
@@ -109,27 +126,50 @@ std::string utc_now_millis() {
   return date::format("%Y-%m-%dT%H:%M:%SZ", now);
 }
 
-// The input: the `--file` file or standard input, whole.
+// The input: the `--file` file or standard input, whole up to the bound.
 Result<std::string> read_input(const CliArgs& args) {
-  if (auto file = args.option("file")) {
-    std::string bytes;
-    errno = 0;
-    if (!workspace::read_whole_file(fs::path(*file), bytes))
-      return fail(errno != 0 ? std::string(std::strerror(errno)) : std::string("파일을 읽지 못했습니다"));
-    return bytes;
-  }
-  return std::string{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  if (auto file = args.option("file")) return workspace::read_file_bounded(fs::path(*file), kMaxInputBytes);
+  return workspace::read_stream_bounded(stdin, kMaxInputBytes);
 }
 
-}  // namespace
+// The members of an input element that an event is made of; the reader keeps no others.
+bool event_member(std::string_view key) {
+  return key == "title" || key == "calendar" || key == "date" || key == "endDate" ||
+         key == "start" || key == "end";
+}
 
-Result<std::size_t> calendar_write_events(const fs::path& data, const ordered_json& value) {
-  if (!value.is_array()) return fail("일정은 JSON 배열이어야 합니다.");
-  ordered_json events = ordered_json::array();
-  for (const auto& element : value) {
-    add_events(element, events);
-    if (events.size() >= kMaxEvents) break;
-  }
+// Parses the text and takes each element of a top-level array as soon as it has been read,
+// keeping neither the element nor anything an event is not made of: what the reader holds
+// stays small whatever the input holds. None when the text is no JSON; `array` says whether
+// the value was an array.
+std::optional<EventList> read_events(std::string_view text, bool& array) {
+  EventList list;
+  array = false;
+  using Event = ordered_json::parse_event_t;
+  auto keep = [&](int depth, Event event, ordered_json& parsed) {
+    if (depth == 0) {
+      if (event == Event::array_start) array = true;
+      return true;
+    }
+    if (!array) return false;  // only whether the value is an array matters then
+    if (depth == 1) {
+      if (event == Event::object_start) return true;
+      if (event == Event::object_end) list.add(parsed);
+      return false;  // an element is dropped once taken; one that is no object makes no event
+    }
+    if (depth == 2 && event == Event::key) return event_member(parsed.get_ref<const std::string&>());
+    // Nested containers make no text of any member.
+    return event != Event::object_start && event != Event::array_start;
+  };
+  if (!workspace::json_within_bounds(text)) return std::nullopt;
+  ordered_json value = ordered_json::parse(text, keep, false);
+  if (value.is_discarded()) return std::nullopt;
+  return list;
+}
+
+// Sorts, documents and writes the list; the number of events written.
+Result<std::size_t> write_events(const fs::path& data, EventList& list) {
+  ordered_json& events = list.events();
   std::stable_sort(events.begin(), events.end(), [](const ordered_json& a, const ordered_json& b) {
     return a["start"].get_ref<const std::string&>() < b["start"].get_ref<const std::string&>();
   });
@@ -144,15 +184,26 @@ Result<std::size_t> calendar_write_events(const fs::path& data, const ordered_js
   return events.size();
 }
 
+}  // namespace
+
+Result<std::size_t> calendar_write_events(const fs::path& data, const ordered_json& value) {
+  if (!value.is_array()) return fail("일정은 JSON 배열이어야 합니다.");
+  EventList list;
+  for (const auto& element : value) list.add(element);
+  return write_events(data, list);
+}
+
 CommandReply calendar_write(const CliArgs& args, const workspace::KnownDirs&, const fs::path& data) {
   auto input = read_input(args);
   if (!input) return reply_fail("오류: " + input.error());
   std::string_view text = *input;
   while (text.starts_with(kBom)) text.remove_prefix(kBom.size());
-  const ordered_json value = workspace::parse_ordered_json_bounded(text);
-  // The parser's own message says where the text stops being JSON.
-  if (value.is_discarded()) return reply_fail("오류: " + workspace::json_fault(text));
-  auto written = calendar_write_events(data, value);
+  bool array = false;
+  auto list = read_events(text, array);
+  // Where the text stops being JSON, told in Korean.
+  if (!list) return reply_fail("오류: " + workspace::json_fault_korean(text));
+  if (!array) return reply_fail("오류: 일정은 JSON 배열이어야 합니다.");
+  auto written = write_events(data, *list);
   if (!written) return reply_fail("오류: " + written.error());
   return reply_ok(fmt::format("calendar.json 에 일정 {}건을 썼습니다.", *written));
 }

@@ -153,12 +153,14 @@ TEST_F(CalendarWriteTest, BadInputKeepsTheOldFile) {
   EXPECT_EQ(run.out, "오류: 일정은 JSON 배열이어야 합니다.\n");
   EXPECT_EQ(run.code, 2);
   run = write("[{\"title\":");
-  EXPECT_TRUE(run.out.starts_with("오류: [json.exception.parse_error.101]")) << run.out;
+  EXPECT_EQ(run.out, "오류: JSON 이 끝나기 전에 글이 끝났습니다\n");
   EXPECT_EQ(run.code, 2);
   run = write("");
-  EXPECT_TRUE(run.out.starts_with("오류: [json.exception.parse_error.101]")) << run.out;
+  EXPECT_EQ(run.out, "오류: JSON 이 끝나기 전에 글이 끝났습니다\n");
+  run = write("[{\"title\":\"a\"},\n  {\"title\" 1}]");
+  EXPECT_EQ(run.out, "오류: 2 째 줄 12 째 칸: JSON 으로 읽을 수 없습니다\n");
   run = cli({"calendar", "write", "--file", (root() / "missing.json").string()});
-  EXPECT_EQ(run.out, "오류: No such file or directory\n");
+  EXPECT_EQ(run.out, "오류: 파일이나 폴더가 없습니다\n");
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(read_file(data() / "calendar.json"), before);
 
@@ -169,6 +171,39 @@ TEST_F(CalendarWriteTest, BadInputKeepsTheOldFile) {
                               .stdin_bytes = "[]"});
   EXPECT_TRUE(run.out.starts_with("오류: ")) << run.out;
   EXPECT_EQ(run.code, 2);
+}
+
+// Inputs far larger than any export, in a console whose address space holds a quarter gigabyte:
+// what passes the bound is refused before it is held, and what is read keeps only its events.
+TEST_F(CalendarWriteTest, LargeInputsWithinAMemoryBound) {
+  std::string numbers = "[";
+  while (numbers.size() < (64u << 20)) numbers += "0,";
+  write_file(root() / "big.json", numbers);
+  std::string mixed = "[";
+  while (mixed.size() < (14u << 20)) mixed += "0,";
+  mixed += R"({"title":"a","date":"2026-05-20","endDate":"2026-05-23","notes":")" + std::string(1 << 20, 'x') +
+           R"("},{"title":" b ","start":"2026-05-20T09:00"}])";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {"64 MiB on standard input", {}, numbers, "오류: 입력이 너무 큽니다(16 MiB까지 읽습니다)\n"},
+      {"a 64 MiB file", {"--file", (root() / "big.json").string()}, "",
+       "오류: 「big.json」 파일이 너무 큽니다(16 MiB까지 읽습니다)\n"},
+      {"a device without end", {"--file", "/dev/zero"}, "",
+       "오류: 「zero」 파일이 너무 큽니다(16 MiB까지 읽습니다)\n"},
+      {"14 MiB of numbers and a 1 MiB member around two events", {}, mixed, "calendar.json 에 일정 4건을 썼습니다.\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--as=" + std::to_string(256 << 20), "--", VELLUMAR_CLI_PATH,
+                                     "calendar", "write"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto run = testing::run_program("/usr/bin/prlimit", args, {.stdin_bytes = c.input});
+    EXPECT_EQ(run.out, c.out) << c.what << run.err;
+  }
+  EXPECT_EQ(starts(), "2026-05-20 2026-05-20T09:00 2026-05-21 2026-05-22 ");
 }
 
 TEST_F(CalendarWriteTest, PlainSecretsAreListedAndTakenOver) {

@@ -74,6 +74,8 @@ void print_target(const CheckTarget& t, const fs::path& local, bool short_form, 
     }
     if (!t.others.empty())
       out += fmt::format("  남의 항목 {}개: {}\n", t.others.size(), joined(t.others));
+    for (const registry::ProjectEntry& p : t.projects)
+      out += fmt::format("  프로젝트 {} 에서 뜨는 우리 연결: {}\n", p.project, p.entry.name);
   }
   if (!t.quillforge.empty())
     out += fmt::format("  Quillforge 가 넣은 것으로 보임: {}\n", joined(t.quillforge));

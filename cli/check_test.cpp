@@ -50,10 +50,14 @@ class CheckCommands : public vellumar::testing::TempHomeTest {
     "docs": {{"command": "C:/Users/t/AppData/Local/Programs/Quillforge/node.exe", "args": ["C:/Users/t/AppData/Local/Programs/Quillforge/docs.mjs"]}},
     "hands": {{"command": {}, "args": ["-m", "claude_hands.server"]}},
     "notion": {{"command": "npx", "args": ["-y", "notion-mcp"]}}
+  }},
+  "projects": {{
+    "/home/t/수업": {{"mcpServers": {{"hwpx": {{"command": {}, "args": [{}]}}, "mine": {{"command": "x"}}}}}},
+    "/home/t/other": {{"mcpServers": {{}}}}
   }}
 }}
 )", json_string(node), json_string(hwpx), json_string(hands), json_string(p->python("kakao-pc")),
-                                             json_string(hands)));
+                                             json_string(hands), json_string(node), json_string(hwpx)));
     std::string agy = fmt::format(
         "\xEF\xBB\xBF{{\r\n  \"mcpServers\": {{\r\n"
         "    \"hwpx-mcp\": {{\"command\": {}, \"args\": [{}]}},\r\n"
@@ -97,12 +101,14 @@ TEST_F(CheckCommands, CheckShowsEveryTargetRowByRow) {
       "\n"
       "Claude Code — {} ({} 바이트, LF)\n"
       "  hwpx         됨 · 1.2.0\n"
-      "  claude-hands 꺼 둠 · 같은 도구가 다른 이름으로도 있음: hands\n"
+      // Claude Code starts an entry whatever its "disabled" says.
+      "  claude-hands 됨 · 같은 도구가 다른 이름으로도 있음: hands\n"
       "  kakao-pc     됨 · 1.4.0\n"
       "  docs         다른 곳을 가리킴(Quillforge)\n"
       "  law          없음(고르는 도구)\n"
       "  work-chrome  없음(고르는 도구)\n"
       "  남의 항목 2개: hands, notion\n"
+      "  프로젝트 /home/t/수업 에서 뜨는 우리 연결: hwpx\n"
       "  Quillforge 가 넣은 것으로 보임: docs\n"
       "\n"
       "Claude 데스크톱 — 설정 파일이 아직 없음 ({})\n"
@@ -142,12 +148,13 @@ TEST_F(CheckCommands, StatusSummarisesAndTheCodeFollowsTheWorstTarget) {
       "[mcp_servers.hwpx]\ncommand = '{}'\nargs = ['{}']\n\n"
       "[mcp_servers.claude-hands]\ncommand = '{}'\nargs = ['-m', 'claude_hands.server']\n\n"
       "[mcp_servers.kakao-pc]\ncommand = '{}'\nargs = ['-m', 'kakao_pc_mcp']\n\n"
-      "[mcp_servers.docs]\ncommand = '{}'\nargs = ['{}']\n",
+      // Codex starts a server written inline under the map as it starts a table's.
+      "[mcp_servers]\ndocs = {{ command = '{}', args = ['{}'] }}\n",
       node, p->script("hwpx-mcp", "hwpx-mcp.mjs"), p->python("claude-hands"),
       p->python("kakao-pc"), node, p->script("docs-mcp", "docs-mcp.mjs")));
   auto run = cli({"status"});
   EXPECT_NE(run.out.find("Claude Code — "), std::string::npos);
-  EXPECT_NE(run.out.find("  우리 도구 2/6 · 남의 항목 2\n  Quillforge 가 넣은 것으로 보임: docs\n"),
+  EXPECT_NE(run.out.find("  우리 도구 3/6 · 남의 항목 2\n  Quillforge 가 넣은 것으로 보임: docs\n"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("  우리 도구 0/6 · 남의 항목 0\n\nAntigravity"), std::string::npos) << run.out;
@@ -216,18 +223,19 @@ TEST_F(CheckCommands, CheckJsonHasTheRecordKeysInOrder) {
   for (const auto& [k, v] : code.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"target", "label", "path", "app_present", "exists",
                                             "bytes", "bom", "crlf", "entries", "error", "rows",
-                                            "others", "quillforge"}));
+                                            "others", "quillforge", "projects"}));
   EXPECT_EQ(code["target"], "claude-code");
   EXPECT_EQ(code["entries"][1].dump(),
-            fmt::format(R"({{"name":"claude-hands","command":{},"args":["-m","claude_hands.server"],"env_keys":[],"url_host":null,"disabled":true}})",
+            fmt::format(R"({{"name":"claude-hands","command":{},"args":["-m","claude_hands.server"],"env_keys":[],"url_host":null,"disabled":false}})",
                         json_string(p->python("claude-hands"))));
   EXPECT_EQ(code["rows"][1].dump(),
-            R"({"tool":"claude-hands","label":"창 조작","name":"claude-hands","required":true,"state":"disabled","version":null,"duplicates":["hands"],"stale":["hands"]})");
+            R"({"tool":"claude-hands","label":"창 조작","name":"claude-hands","required":true,"state":"ok","version":null,"duplicates":["hands"],"stale":["hands"]})");
   EXPECT_EQ(code["rows"][3].dump(),
             R"({"tool":"docs","label":"문서·엑셀","name":"docs","required":true,"state":"elsewhere","owner":"Quillforge","version":null,"duplicates":[],"stale":[]})");
   EXPECT_EQ(code["rows"][4]["required"], false);
   EXPECT_EQ(code["others"].dump(), R"(["hands","notion"])");
   EXPECT_EQ(code["quillforge"].dump(), R"(["docs"])");
+  EXPECT_EQ(code["projects"].dump(), R"([{"project":"/home/t/수업","name":"hwpx"}])");
   const auto& agy = j["targets"][2];
   EXPECT_EQ(agy["bom"], true);
   EXPECT_EQ(agy["crlf"], true);

@@ -1,6 +1,10 @@
 // The install, mcp-update and update commands run as a child against loopback servers.
+#include <atomic>
 #include <map>
+#include <set>
+#include <thread>
 #include <mutex>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -30,15 +34,29 @@ class InstallCommands : public testing::TempHomeTest {
   LoopbackServer server;
   std::mutex mu;
   std::map<std::string, std::string> served;  // target -> body; others get 404
+  std::set<std::string> flooded;               // targets answered with a gigabyte of spaces
+  std::atomic<std::size_t> flood_sent{0};
+  std::set<std::string> slow;                 // targets sent piece by piece
   RunOptions opts;
 
   void SetUp() override {
     TempHomeTest::SetUp();
     server.server().Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mu);
+      if (flooded.contains(req.target)) return testing::reply_with_spaces(res, std::size_t{1} << 30, flood_sent);
       auto it = served.find(req.target);
       if (it == served.end()) {
         res.status = 404;
+        return;
+      }
+      if (slow.contains(req.target)) {
+        // In small pieces with pauses, so that downloads at once overlap.
+        const std::string body = it->second;
+        res.set_content_provider(body.size(), "application/octet-stream",
+                                 [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                   return sink.write(body.data() + offset, std::min<std::size_t>(length, 8192));
+                                 });
         return;
       }
       res.set_content(it->second, "application/octet-stream");
@@ -188,6 +206,44 @@ TEST_F(InstallCommands, McpUpdateApplyFromTheLoopbackRegistry) {
   EXPECT_EQ(run.code, 2);
 }
 
+// A feed server that would send a gigabyte meets a console whose address space holds a quarter
+// of it: each command answers with its Korean text after a few megabytes.
+TEST_F(InstallCommands, FloodedFeedsUnderAMemoryBound) {
+  fs::path tgz = root() / "hwpx.tgz";
+  write_archive(tgz, ArchiveKind::tgz, {file_entry("package/hwpx-mcp.mjs", "m")});
+  const std::string sri = install::sri_sha512(read_file(tgz));
+  struct Case {
+    std::vector<std::string> args;
+    std::string flooded;
+    std::string out_part;
+  } cases[] = {
+      {{"update"}, "/feed/latest.json",
+       "업데이트 주소에 닿지 못했습니다: 답이 너무 큽니다(4 MiB까지 받습니다)\n"},
+      {{"mcp-update", "check"}, "/feed/tools.json",
+       "(업데이트 주소의 도구 목록을 못 읽어 설치본 목록만 봄: 도구 목록(tools.json)에 닿지 못했습니다: "
+       "답이 너무 큽니다(4 MiB까지 받습니다))\n"},
+      {{"mcp-update", "apply", "hwpx"}, "/npm/@v%2Fhwpx/1.3.0",
+       "npm 에 닿지 못했습니다: 답이 너무 큽니다(8 MiB까지 받습니다)"},
+  };
+  serve("/feed/tools.json", nlohmann::json{{"tools", {{"hwpx", {{"package", "@v/hwpx"},
+                                            {"version", "1.3.0"}, {"integrity", sri}}}}}}.dump());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flooded);
+    {
+      std::lock_guard lock(mu);
+      flooded = {c.flooded};
+    }
+    flood_sent = 0;
+    std::vector<std::string> args = {"--as=" + std::to_string(256 << 20), "--", VELLUMAR_CLI_PATH};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--profile", profile().string()});
+    auto run = run_program("/usr/bin/prlimit", args, opts);
+    EXPECT_NE(run.out.find(c.out_part), std::string::npos) << run.out << run.err;
+    EXPECT_LT(run.code, 3) << "ended by a signal";
+    EXPECT_LT(flood_sent.load(), std::size_t{64} << 20);
+  }
+}
+
 TEST_F(InstallCommands, UpdateCheckAndDownload) {
   if (!platform::runs_program_installer())
     GTEST_SKIP() << "this system cannot run the installer: UpdateDownloadIsRefusedBeforeAnyByte";
@@ -270,6 +326,28 @@ TEST_F(InstallCommands, UpdateDownloadIsRefusedBeforeAnyByte) {
   for (const auto& r : server.requests()) EXPECT_NE(r.path, "/dl/setup.exe");
   EXPECT_FALSE(fs::exists(profile() / "AppData" / "Local" / "VELLUMAR" / "updates"));
   EXPECT_FALSE(fs::exists(local() / "VELLUMAR" / "updates"));
+}
+
+// Downloads of one installer at once each write their own part file: every run that says it
+// kept the installer kept a whole one whose digest is the feed's, and no part file is left.
+TEST_F(InstallCommands, DownloadsAtOnceKeepAWholeInstaller) {
+  if (!platform::runs_program_installer()) GTEST_SKIP() << "this system cannot run the installer";
+  std::string installer;
+  for (int i = 0; installer.size() < 600000; ++i) installer += std::to_string(i * 7919 % 100003) + ",";
+  const std::string digest = install::sha256_hex(installer);
+  serve("/dl/setup.exe", installer);
+  slow.insert("/dl/setup.exe");
+  serve("/feed/latest.json", nlohmann::ordered_json{{"version", "2.2.0"}, {"url", server.url("/dl/setup.exe")},
+                                                    {"sha256", digest}}.dump());
+  const fs::path updates = profile() / "AppData" / "Local" / "VELLUMAR" / "updates";
+  const fs::path exe = updates / "VELLUMAR-Setup-2.2.0.exe";
+  std::vector<testing::ParallelRun> runs(6, {{"update", "download", "--profile", profile().string()}, ""});
+  for (const auto& run : testing::run_at_once(VELLUMAR_CLI_PATH, runs, opts)) {
+    EXPECT_EQ(run.out, "새 판 2.2.0 이 있습니다(지금 2.1.5) · 받아 둠: " + exe.string() + "\n");
+    EXPECT_EQ(run.code, 0);
+  }
+  EXPECT_EQ(install::sha256_hex(read_file(exe)), digest);
+  EXPECT_EQ(testing::names_in(updates), std::vector<std::string>{"VELLUMAR-Setup-2.2.0.exe"});
 }
 
 TEST_F(InstallCommands, UpdateRefusals) {

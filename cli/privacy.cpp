@@ -8,14 +8,21 @@ namespace vellumar::cli {
 static CommandReply privacy_apply_reply(const CliArgs& args) {
   auto dirs = require_target(args);
   if (!dirs) return reply_fail(dirs.error());
-  auto rows = registry::apply_privacy(*dirs);
-  if (!rows) return reply_fail(registry::registry_error_text(rows.error()));
+  const auto rows = registry::apply_privacy(*dirs);
   std::string text;
-  for (const auto& row : *rows) {
+  bool failed = false;
+  for (const auto& row : rows) {
     if (!text.empty()) text += '\n';
-    text += row.file.string() + " " + (row.written ? "적음(백업 남김)" : "이미 적혀 있음");
+    text += row.file.string() + " ";
+    if (row.error) {
+      failed = true;
+      text += "못 적음 — " + *row.error;
+    } else {
+      text += row.written ? "적음(백업 남김)" : "이미 적혀 있음";
+    }
   }
-  return reply_ok(text);
+  // What was written stays written: the reply names each file, and a file left out fails it.
+  return failed ? CommandReply{1, text} : reply_ok(text);
 }
 
 CommandReply cmd_privacy(const CliArgs& args) {

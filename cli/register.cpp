@@ -36,7 +36,10 @@ CommandReply cmd_register(const CliArgs& args) {
   } else if (const registry::ToolSpec* t = registry::tool_by_id(word)) {
     tools.push_back(t);
   } else {
-    return {2, fmt::format("모르는 도구입니다: {} (hwpx · claude-hands · kakao-pc · work-chrome · all)", word)};
+    // Every tool of the catalogue may be named, so the hint names them all.
+    std::vector<std::string_view> ids;
+    for (const registry::ToolSpec& t : registry::tool_specs()) ids.push_back(t.id);
+    return {2, fmt::format("모르는 도구입니다: {} ({} · all)", word, fmt::join(ids, " · "))};
   }
   auto targets = chosen_targets(args);
   if (!targets) return {2, unknown_target_text(*args.target)};

@@ -131,12 +131,24 @@ TEST_F(RegistryCommandsTest, PrivacyPlanAndApply) {
   EXPECT_EQ(untargeted.out, std::string(kTargetMessage) + "\n");
   EXPECT_EQ(untargeted.code, 2);
 
-  write_file(claude, "{\n  \"model\": \"opus\" // mine\n}\n");
+  // Claude Code passes over a settings.json with a comment: nothing written there is said to
+  // take, the file stays as it is, Codex's is still done, and the reply fails.
+  const std::string commented = "{\n  \"model\": \"opus\" // mine\n}\n";
+  write_file(claude, commented);
   write_file(codex, "[analytics]\nenabled = true\n");
-  auto applied = cli({"privacy", "apply", "--profile", p});
-  EXPECT_EQ(applied.out, claude.string() + " 적음(백업 남김)\n" + codex.string() + " 적음(백업 남김)\n");
-  EXPECT_EQ(applied.code, 0);
+  auto partial = cli({"privacy", "apply", "--profile", p});
+  EXPECT_EQ(partial.out, claude.string() +
+                             " 못 적음 — Claude Code 가 이 파일을 읽지 못합니다(2 째 줄에 주석이 있음) — 그 "
+                             "자리를 고치기 전에는 이 설정이 먹지 않습니다\n" +
+                             codex.string() + " 적음(백업 남김)\n");
+  EXPECT_EQ(partial.code, 1);
+  EXPECT_EQ(read_file(claude), commented);
   EXPECT_EQ(read_file(codex), "[analytics]\nenabled = false\n[feedback]\nenabled = false\n");
+
+  write_file(claude, "{\n  \"model\": \"opus\"\n}\n");
+  auto applied = cli({"privacy", "apply", "--profile", p});
+  EXPECT_EQ(applied.out, claude.string() + " 적음(백업 남김)\n" + codex.string() + " 이미 적혀 있음\n");
+  EXPECT_EQ(applied.code, 0);
   // The filled-in school document now counts as the teacher's own and is left alone.
   auto again = cli({"privacy", "apply", "--profile", p});
   EXPECT_EQ(again.out, claude.string() + " 이미 적혀 있음\n" + codex.string() + " 이미 적혀 있음\n");
@@ -149,8 +161,9 @@ TEST_F(RegistryCommandsTest, PrivacyPlanAndApply) {
 
   write_file(codex, "feedback.enabled = true\n");
   auto refused = cli({"privacy", "apply", "--profile", p});
-  EXPECT_EQ(refused.out, "config.toml 을 자리만 고칠 수 없는 꼴입니다(feedback 를 맨 위에 한 줄로 적음)\n");
-  EXPECT_EQ(refused.code, 2);
+  EXPECT_EQ(refused.out, claude.string() + " 이미 적혀 있음\n" + codex.string() +
+                             " 못 적음 — config.toml 을 자리만 고칠 수 없는 꼴입니다(feedback 를 맨 위에 한 줄로 적음)\n");
+  EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(read_file(codex), "feedback.enabled = true\n");
 }
 
@@ -176,10 +189,18 @@ TEST_F(RegistryCommandsTest, SkillsCheckAndFix) {
   EXPECT_EQ(untargeted.code, 2);
 
   fs::create_directories(session());
-  auto fixed = cli({"skills", "fix", "--from", from, "--profile", p, "--work", w});
-  EXPECT_EQ(fixed.out, "Claude Code · neis-school-diary · 놓음\nCodex · plan · 놓음\nCodex · report · 놓음\n");
-  EXPECT_EQ(fixed.code, 0);
+  // `--target` fixes that agent's skills alone.
+  auto unknown = cli({"skills", "fix", "--from", from, "--profile", p, "--work", w, "--target", "gemini"});
+  EXPECT_EQ(unknown.out, "모르는 AI 입니다: gemini (code · desktop · antigravity · codex)\n");
+  EXPECT_EQ(unknown.code, 2);
+  auto codex_only = cli({"skills", "fix", "--from", from, "--profile", p, "--work", w, "--target", "codex"});
+  EXPECT_EQ(codex_only.out, "Codex · plan · 놓음\nCodex · report · 놓음\n");
+  EXPECT_EQ(codex_only.code, 0);
   EXPECT_TRUE(fs::exists(session() / ".agents" / "skills" / "report" / "SKILL.md"));
+  EXPECT_FALSE(fs::exists(profile() / ".claude" / "skills" / "neis-school-diary"));
+  auto fixed = cli({"skills", "fix", "--from", from, "--profile", p, "--work", w});
+  EXPECT_EQ(fixed.out, "Claude Code · neis-school-diary · 놓음\n");
+  EXPECT_EQ(fixed.code, 0);
 
   // The teacher's edit stays unless forced; a force value without ":" forces nothing.
   fs::path skill = profile() / ".claude" / "skills" / "neis-school-diary" / "SKILL.md";

@@ -42,41 +42,13 @@ struct RelayClient::Pool {
 namespace {
 
 std::string failure_kind(CURL* h, CURLcode rc) {
-  if (rc == CURLE_UNSUPPORTED_PROTOCOL) {
-    // Also what libcurl says of an answer that is no HTTP: the scheme was fine once a
-    // connection stood.
-    char* ip = nullptr;
-    curl_easy_getinfo(h, CURLINFO_PRIMARY_IP, &ip);
-    if (ip && *ip) return "Bad Status";
-  }
-  switch (rc) {
-    case CURLE_URL_MALFORMAT:
-      return "Bad URL";
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      return "Unknown Scheme";
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return "Dns Failed";
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_USE_SSL_FAILED:
-      return "Connection Failed";
-    case CURLE_TOO_MANY_REDIRECTS:
-      return "Too Many Redirects";
-    case CURLE_WEIRD_SERVER_REPLY:
-      return "Bad Status";
-    case CURLE_BAD_CONTENT_ENCODING:
-      return "Bad Header";
-    default:
-      return "Network Error";
-  }
+  using workspace::TransferFailure;
+  if (rc == CURLE_BAD_CONTENT_ENCODING) return "Bad Header";
+  if (rc == CURLE_COULDNT_RESOLVE_PROXY) return "Dns Failed";
+  const TransferFailure failure = workspace::transfer_failure_of(h, rc);
+  // The relay's words are fixed: a proxy's failure is one of the network.
+  if (failure == TransferFailure::proxy) return "Network Error";
+  return std::string(workspace::transfer_failure_kind(failure));
 }
 
 std::string lower(std::string_view s) {

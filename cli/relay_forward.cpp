@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "cli/compact_json.h"
+#include "cli/json_scan.h"
 #include "core/workspace/text_utf8.h"
 
 namespace vellumar::cli {
@@ -43,24 +44,42 @@ class ForwardSink : public ResponseSink {
   }
 
   bool on_body(std::string_view chunk) override {
+    if (!stream_) {
+      plain_.append(chunk);
+      return true;
+    }
     return lines_.feed(chunk, [this](std::string_view line) { take_line(line); });
   }
 
   // The body is over (fully read, broken off, or not valid UTF-8).
   void finish() {
     if (!reading_) return;
-    lines_.finish([this](std::string_view line) { take_line(line); });
-    relay_emit(out_, stream_ ? data_ : plain_);
+    if (stream_) {
+      lines_.finish([this](std::string_view line) { take_line(line); });
+      relay_emit(out_, data_);
+    } else {
+      relay_emit(out_, plain_text());
+    }
     reading_ = false;
   }
 
  private:
+  // A plain body as its lines give it, up to a line that is not UTF-8. A body that is UTF-8
+  // throughout and holds no carriage return is that already (the emit trims the last line end).
+  std::string plain_text() {
+    if (plain_.find('\r') == std::string::npos && workspace::is_valid_utf8(plain_)) return std::move(plain_);
+    std::string text;
+    auto take = [&text](std::string_view line) {
+      text.append(line);
+      text.push_back('\n');
+    };
+    LineSplitter lines;
+    lines.feed(plain_, take);
+    lines.finish(take);
+    return text;
+  }
+
   void take_line(std::string_view line) {
-    if (!stream_) {
-      plain_.append(line);
-      plain_.push_back('\n');
-      return;
-    }
     if (line.starts_with("data:")) {
       data_.append(trim_unicode_start(line.substr(5)));
     } else if (workspace::trim_unicode(line).empty() && !data_.empty()) {
@@ -81,10 +100,36 @@ class ForwardSink : public ResponseSink {
 
 }  // namespace
 
+LineFacts line_facts(std::string_view line) {
+  LineFacts facts;
+  auto scan = json_scan(line);
+  if (!scan || scan->is_array) return facts;
+  if (!scan->keys_plain) {
+    // A key written with escapes: the full reader tells which members they are.
+    if (auto parsed = compact_json(line)) facts = {parsed->id, parsed->initialize};
+    return facts;
+  }
+  auto compact = [&](std::string_view value) {
+    if (scan->compact) return std::string(value);
+    auto parsed = compact_json(value);
+    return parsed ? parsed->text : std::string(value);
+  };
+  if (scan->id) {
+    std::string id = compact(*scan->id);
+    if (id != "null") facts.id = std::move(id);
+  }
+  if (scan->method) facts.initialize = compact(*scan->method) == "\"initialize\"";
+  return facts;
+}
+
 void relay_forward(RelayClient& client, const RelayConfig& config, SessionSlot& session,
                    RelayOutput& out, const std::string& line) {
-  std::optional<std::string> id;
-  if (auto parsed = compact_json(line)) id = parsed->id;
+  relay_forward(client, config, session, out, line, line_facts(line));
+}
+
+void relay_forward(RelayClient& client, const RelayConfig& config, SessionSlot& session,
+                   RelayOutput& out, const std::string& line, const LineFacts& facts) {
+  const std::optional<std::string>& id = facts.id;
 
   HttpRequest request{"POST", config.url, {}, line};
   request.headers.emplace_back("Content-Type", "application/json");

@@ -28,10 +28,21 @@ class SessionSlot {
   std::optional<std::string> id_;
 };
 
+// What the relay reads of an agent's line: the compact text of its request id (none for a
+// notification, a null id or a line that is not JSON) and whether it asks to "initialize".
+struct LineFacts {
+  std::optional<std::string> id;
+  bool initialize = false;
+};
+// One pass over the line; only the id is written again, and only when it is not compact.
+LineFacts line_facts(std::string_view line);
+
 // Never fails: delivery problems become JSON-RPC error answers (for lines with an id) or
-// silence.
+// silence. The line goes to the server as it is.
 void relay_forward(RelayClient& client, const RelayConfig& config, SessionSlot& session,
                    RelayOutput& out, const std::string& line);
+void relay_forward(RelayClient& client, const RelayConfig& config, SessionSlot& session,
+                   RelayOutput& out, const std::string& line, const LineFacts& facts);
 
 // Splits a byte stream into lines ending at "\n" (an "\r" before it removed too). A line that
 // is not valid UTF-8 ends the stream.

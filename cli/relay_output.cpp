@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/compact_json.h"
+#include "cli/json_scan.h"
 #include "core/workspace/text_utf8.h"
 
 namespace vellumar::cli {
@@ -19,6 +20,14 @@ void relay_write_message(RelayOutput& out, std::string_view compact) { out.write
 void relay_emit(RelayOutput& out, std::string_view text) {
   text = workspace::trim_unicode(text);
   if (text.empty()) return;
+  // What the server wrote compactly already goes on as it came, without being written again.
+  auto scan = json_scan(text);
+  if (!scan) return;
+  if (scan->compact) {
+    if (!scan->is_array) return relay_write_message(out, text);
+    for (std::string_view element : scan->elements) relay_write_message(out, element);
+    return;
+  }
   auto value = compact_json(text);
   if (!value) return;
   if (!value->is_array) {

@@ -23,7 +23,8 @@ class RelayOutput {
 // Writes one compact JSON value as one line.
 void relay_write_message(RelayOutput& out, std::string_view compact);
 // Writes the message, or each element of an array of messages, that a response text holds;
-// text that is not JSON is dropped.
+// text that is not JSON is dropped. The text is UTF-8 (every line the relay reads is checked);
+// a message in compact form already is written as it came.
 void relay_emit(RelayOutput& out, std::string_view text);
 // Writes a JSON-RPC error answer for the request id (its compact text); nothing without id.
 void relay_error_reply(RelayOutput& out, const std::optional<std::string>& id,

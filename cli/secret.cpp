@@ -1,7 +1,5 @@
-#include <iostream>
-#include <iterator>
-
 #include "cli/commands.h"
+#include "core/workspace/bounded_read.h"
 #include "core/workspace/text_utf8.h"
 #include "core/workspace/vault.h"
 #include "platform/credentials.h"
@@ -13,11 +11,13 @@ namespace {
 
 constexpr std::string_view kLawKey = "law-oc";
 
-// All of standard input as UTF-8 text; none when it cannot be read or is not UTF-8.
-std::optional<std::string> read_stdin() {
-  std::string bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  if (std::cin.bad()) return std::nullopt;
-  if (ws::utf8_sanitize(bytes) != bytes) return std::nullopt;
+// A key or token, with room to spare; what passes this is refused before it is held.
+constexpr std::size_t kMaxSecretInput = 64 * 1024;
+
+// All of standard input as UTF-8 text; empty when it is not UTF-8.
+Result<std::string> read_stdin() {
+  std::string bytes = TRY(ws::read_stream_bounded(stdin, kMaxSecretInput));
+  if (ws::utf8_sanitize(bytes) != bytes) return std::string();
   return bytes;
 }
 
@@ -34,7 +34,8 @@ CommandReply cmd_secret(const CliArgs& args) {
   }
   if (action == "set") {
     auto input = read_stdin();
-    std::string value = input ? std::string(ws::trim_unicode(*input)) : "";
+    if (!input) return reply_fail(input.error());
+    std::string value(ws::trim_unicode(*input));
     if (value.empty())
       return reply_fail("값을 표준 입력으로 주세요(예: 파일에서 리다이렉트). 명령줄에 적지 않습니다.");
     if (auto stored = ws::vault_set(name, value); !stored) return reply_fail(stored.error());

@@ -1,7 +1,9 @@
 // The setup command through the console program, on fixture profiles and the test payload.
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "testsupport/run_program.h"
 #include "testsupport/temp_home.h"
@@ -134,6 +136,40 @@ TEST_F(SessionSetupTest, RealTargetIsTheSessionsFolders) {
             std::string::npos)
       << check.out;
   EXPECT_FALSE(fs::exists(home() / "바탕화면"));
+}
+
+}  // namespace
+}  // namespace vellumar::cli
+
+namespace vellumar::cli {
+namespace {
+
+// Set-up runs at once (the window and an agent's console, say) decide and add the curriculum
+// documents under the list's lock: each document is listed once, and its copy is whole.
+TEST_F(SetupTest, RunsAtOnceFileEachCurriculumDocumentOnce) {
+  const std::vector<std::string> args = {"setup", "--profile", profile_.string(), "--from",
+                                         (kInstallData / "payload").string(), "--root",
+                                         (root() / "school").string()};
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(data());
+    std::vector<testing::ParallelRun> runs(6, {args, ""});
+    (void)testing::run_at_once(VELLUMAR_CLI_PATH, runs);
+    const auto refs = nlohmann::json::parse(read_file(data() / "refs.json"));
+    std::map<std::string, int> listed;
+    for (const auto& item : refs["items"]) ++listed[item["url"].get<std::string>()];
+    const fs::path folder = data() / "교육과정";
+    std::map<std::string, int> want;
+    for (const char* pdf : {"2019 개정 누리과정 고시문.PDF", "2022 개정 교육과정 총론.pdf"}) {
+      want[(folder / pdf).string()] = 1;
+      EXPECT_EQ(read_file(folder / pdf), read_file(kInstallData / "payload" / "curriculum" / pdf));
+    }
+    std::map<std::string, int> curriculum;
+    for (const auto& [url, count] : listed)
+      if (url.starts_with(folder.string())) curriculum[url] = count;
+    EXPECT_EQ(curriculum, want);
+    EXPECT_EQ(testing::names_in(folder).size(), 2u);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "cli/columns.h"
 #include "cli/commands.h"
+#include "cli/connect_targets.h"
 #include "cli/json_text.h"
 #include "cli/user_dirs.h"
 #include "core/install/manifest.h"
@@ -62,10 +64,22 @@ CommandReply cmd_skills(const CliArgs& args) {
   }
   auto dirs = require_target(args);
   if (!dirs) return reply_fail(dirs.error());
+  // `--target` names the one agent whose skills are fixed; the others stay as they are.
+  auto targets = chosen_targets(args);
+  if (!targets) return reply_fail(unknown_target_text(*args.target));
   auto session = work_folder(args, *dirs);
   fs::path backup = registry::skills_backup_dir(
       dirs->roaming, workspace::file_stamp(std::chrono::system_clock::now()));
-  auto lines = registry::skills_fix(*bundle, *dirs, session, forced_skills(args), backup);
+  std::vector<registry::KitSkillRow> rows = registry::kit_status(*bundle, *dirs, session);
+  std::erase_if(rows, [&](const registry::KitSkillRow& row) {
+    return std::none_of(targets->begin(), targets->end(), [&](workspace::ConfigTarget t) {
+      return workspace::target_report_word(t) == row.ai;
+    });
+  });
+  registry::Placeholders placeholders;
+  if (session) placeholders = registry::kit_placeholders_for_profile(dirs->roaming, *session);
+  auto lines = registry::skills_fix_rows(*bundle, rows, session, placeholders, forced_skills(args),
+                                         backup);
   if (!lines) return reply_fail(lines.error());
   if (args.json) return reply_ok(json_pretty(nlohmann::ordered_json(*lines)));
   std::string text;

@@ -317,6 +317,9 @@ TEST_F(WorkspaceCommandsTest, SecretsComeFromStandardInputAndAreNeverShown) {
     EXPECT_EQ(refused.out, "값을 표준 입력으로 주세요(예: 파일에서 리다이렉트). 명령줄에 적지 않습니다.\n");
     EXPECT_EQ(refused.code, 2);
   }
+  auto flood = run({"secret", "set"}, std::string(1 << 20, 'k'));
+  EXPECT_EQ(flood.out, "입력이 너무 큽니다(64 KiB까지 읽습니다)\n");
+  EXPECT_EQ(flood.code, 2);
   EXPECT_FALSE(fs::exists(vault() / "law-oc"));
 
   // The reply names this system's store.

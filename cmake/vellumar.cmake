@@ -73,6 +73,11 @@ function(vellumar_library name)
         VELLUMAR_TESTDATA="${VELLUMAR_HOST_DRIVE}${CMAKE_CURRENT_SOURCE_DIR}/testdata"
         VELLUMAR_FAKE_AGENT="${VELLUMAR_HOST_DRIVE}$<TARGET_FILE:vellumar_fake_agent>")
       add_dependencies(${name}_tests vellumar_fake_agent)
+      if(TARGET vellumar_stop_write)
+        add_dependencies(${name}_tests vellumar_stop_write)
+        target_compile_definitions(${name}_tests PRIVATE
+          VELLUMAR_STOP_WRITE_LIB="$<TARGET_FILE:vellumar_stop_write>")
+      endif()
       vellumar_zone_database(${name}_tests)
       vellumar_add_gtest(${name}_tests)
     endif()

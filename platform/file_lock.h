@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/result.h"
 
@@ -40,7 +42,18 @@ class FileLock {
 
 // One try without waiting. Creates the lock file when missing (its folder must exist); none
 // while another holder has the lock; the system's own text when the file cannot be opened.
+// Only a regular file of this user serves: a leftover link, pipe or empty folder of this user
+// under the name is replaced by a fresh file; a full folder, or anything of another user, is
+// refused with `odd_lock_entry_text` (never opened in a way that could wait, never followed).
 [[nodiscard]] Result<std::optional<FileLock>> try_lock_file(const std::filesystem::path& lock_file);
+
+enum class OddLockEntry {
+  folder,   // a folder of this user with something in it
+  foreign,  // an entry of another user
+  stuck     // an entry of this user that could not be removed; the system's reason follows
+};
+std::string odd_lock_entry_text(const std::filesystem::path& lock_file, OddLockEntry what,
+                                std::string_view detail = {});
 
 // True when the entry (a link is not followed) belongs to the signed-in user: leftovers of the
 // program's own runs are recognised by it before they are removed.

@@ -21,6 +21,20 @@ bool same_file(int fd, const fs::path& path) {
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
+// What stands under the lock file's name when it is no regular file of this user: a leftover
+// entry of ours (a link, a pipe, an empty folder) is removed so that a fresh file can take its
+// place; anything else is refused, never opened, followed or waited on.
+Result<void> clear_odd_entry(const fs::path& lock_file, const struct stat& st) {
+  if (st.st_uid != ::geteuid()) return fail(odd_lock_entry_text(lock_file, OddLockEntry::foreign));
+  const bool folder = S_ISDIR(st.st_mode);
+  if ((folder ? ::rmdir(lock_file.c_str()) : ::unlink(lock_file.c_str())) == 0 || errno == ENOENT)
+    return {};
+  // A folder with something in it may hold what someone keeps: it stays.
+  if (folder && (errno == ENOTEMPTY || errno == EEXIST))
+    return fail(odd_lock_entry_text(lock_file, OddLockEntry::folder));
+  return fail(odd_lock_entry_text(lock_file, OddLockEntry::stuck, std::strerror(errno)));
+}
+
 }  // namespace
 
 void FileLock::release() {
@@ -35,8 +49,30 @@ void FileLock::release() {
 
 Result<std::optional<FileLock>> try_lock_file(const fs::path& lock_file) {
   for (int attempt = 0; attempt < kReopenLimit; ++attempt) {
-    const int fd = ::open(lock_file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return fail(std::strerror(errno));
+    // Without blocking: a pipe planted under the name must not hold the open for ever.
+    const int fd =
+        ::open(lock_file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+      const int err = errno;
+      struct stat st {};
+      if ((err == ELOOP || err == EISDIR || err == ENXIO || err == EACCES || err == EPERM) &&
+          ::lstat(lock_file.c_str(), &st) == 0 && !(S_ISREG(st.st_mode) && st.st_uid == ::geteuid())) {
+        TRY(clear_odd_entry(lock_file, st));
+        continue;
+      }
+      return fail(std::strerror(err));
+    }
+    struct stat held {};
+    if (::fstat(fd, &held) != 0) {
+      const int err = errno;
+      ::close(fd);
+      return fail(std::strerror(err));
+    }
+    if (!S_ISREG(held.st_mode) || held.st_uid != ::geteuid()) {
+      ::close(fd);
+      TRY(clear_odd_entry(lock_file, held));
+      continue;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int err = errno;
       ::close(fd);

@@ -1,11 +1,14 @@
 #include "platform/file_lock.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -50,11 +53,63 @@ TEST_F(FileLockTest, OpenFailuresAreTheSystemsText) {
   auto missing = try_lock_file(dir.path() / "no-folder" / "x.lock");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "No such file or directory");
-  // A link planted under the lock file's name is never followed.
-  fs::create_symlink(dir.path() / "elsewhere", lock_file());
-  auto planted = try_lock_file(lock_file());
-  ASSERT_FALSE(planted);
-  EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
+}
+
+// Whatever stands under the lock file's name, a try returns at once: a leftover of this user
+// gives way to a fresh file (a link is never followed, a pipe never waited on), anything that
+// may hold someone's data or belongs to another user is refused and left as it is.
+TEST_F(FileLockTest, OnlyARegularFileOfThisUserServes) {
+  const fs::path elsewhere = dir.path() / "elsewhere";
+  struct Case {
+    const char* what;
+    std::function<bool(const fs::path&)> plant;  // false: cannot be made here
+    std::string refusal;  // empty: the lock is taken
+  } cases[] = {
+      {"named pipe", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, ""},
+      {"link to a missing file", [&](const fs::path& p) { fs::create_symlink(elsewhere, p); return true; }, ""},
+      {"link to a folder",
+       [&](const fs::path& p) {
+         fs::create_directory(elsewhere);
+         fs::create_directory_symlink(elsewhere, p);
+         return true;
+       },
+       ""},
+      {"empty folder", [](const fs::path& p) { return fs::create_directory(p); }, ""},
+      {"folder with a file",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         std::FILE* f = std::fopen((p / "keep.txt").c_str(), "w");
+         return f && std::fclose(f) == 0;
+       },
+       "잠금 파일 「x.json.lock」 자리에 내용이 든 폴더가 있어 잠그지 못합니다. 그 폴더를 옮긴 뒤 다시 해 주세요."},
+      {"another user's file",
+       [](const fs::path& p) {
+         std::FILE* f = std::fopen(p.c_str(), "w");
+         std::fclose(f);
+         // Only root can give a file away.
+         return ::geteuid() == 0 && ::chown(p.c_str(), 65534, 65534) == 0;
+       },
+       "잠금 파일 「x.json.lock」 이 이 사용자의 것이 아니어서 쓰지 않습니다. 그것을 치운 뒤 다시 해 주세요."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(lock_file());
+    fs::remove_all(elsewhere);
+    if (!c.plant(lock_file())) continue;
+    auto taken = try_lock_file(lock_file());
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(taken) << taken.error();
+      ASSERT_TRUE(*taken);
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock_file())));
+      // Nothing was made where a link pointed; a linked folder stays as it was.
+      EXPECT_FALSE(fs::is_regular_file(elsewhere));
+      if (fs::is_directory(elsewhere)) EXPECT_TRUE(fs::is_empty(elsewhere));
+    } else {
+      ASSERT_FALSE(taken);
+      EXPECT_EQ(taken.error(), c.refusal);
+      EXPECT_TRUE(fs::exists(fs::symlink_status(lock_file())));
+    }
+  }
 }
 
 // Every holder removes the file on release while waiters may have it open already: a waiter

@@ -58,12 +58,30 @@ Result<std::optional<FileLock>> try_lock_file(const fs::path& lock_file) {
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-      // A lock file that its holder just marked for deletion refuses new opens until it is gone.
-      if (GetLastError() == ERROR_ACCESS_DENIED) {
+      const DWORD err = GetLastError();
+      if (err == ERROR_ACCESS_DENIED) {
+        // A folder (or a link to one) under the name: a leftover is removed, one with something
+        // in it stays and is named.
+        const DWORD attributes = GetFileAttributesW(lock_file.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+          if (RemoveDirectoryW(lock_file.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) continue;
+          if (GetLastError() == ERROR_DIR_NOT_EMPTY)
+            return fail(odd_lock_entry_text(lock_file, OddLockEntry::folder));
+          return fail(odd_lock_entry_text(lock_file, OddLockEntry::stuck, win32::last_error_text()));
+        }
+        // A lock file that its holder just marked for deletion refuses new opens until it is gone.
         Sleep(1);
         continue;
       }
-      return fail(win32::last_error_text());
+      return fail(win32::error_text(err));
+    }
+    // A link under the name is opened as itself, never followed: it is removed for a fresh file.
+    if (FILE_ATTRIBUTE_TAG_INFO tag{};
+        GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      CloseHandle(h);
+      if (DeleteFileW(lock_file.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) continue;
+      return fail(odd_lock_entry_text(lock_file, OddLockEntry::stuck, win32::last_error_text()));
     }
     if (!lock_whole(h)) {
       DWORD err = GetLastError();

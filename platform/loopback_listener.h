@@ -23,6 +23,11 @@ class LoopbackConnection {
 
   // Back to blocking reads that give up after `limit`; failures to set either are ignored.
   void set_blocking_with_receive_limit(std::chrono::seconds limit);
+  // Reads that never wait, so that one thread can serve many connections side by side.
+  [[nodiscard]] Result<void> set_nonblocking();
+  // On a non-blocking connection: up to `size` bytes, 0 at the end of the stream, none while
+  // nothing has arrived; any other failure gives the system's description.
+  [[nodiscard]] Result<std::optional<std::size_t>> read_available(char* buffer, std::size_t size);
   // Up to `size` bytes; 0 at the end of the stream. A time-out or any other failure gives the
   // system's description.
   [[nodiscard]] Result<std::size_t> read(char* buffer, std::size_t size);

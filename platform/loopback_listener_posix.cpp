@@ -62,6 +62,22 @@ Result<std::size_t> LoopbackConnection::read(char* buffer, std::size_t size) {
   }
 }
 
+Result<void> LoopbackConnection::set_nonblocking() {
+  int flags = ::fcntl(fd_, F_GETFL, 0);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) return fail(errno_text(errno));
+  return {};
+}
+
+Result<std::optional<std::size_t>> LoopbackConnection::read_available(char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::recv(fd_, buffer, size, 0);
+    if (n >= 0) return std::optional<std::size_t>(static_cast<std::size_t>(n));
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return std::optional<std::size_t>();
+    return fail(errno_text(errno));
+  }
+}
+
 void LoopbackConnection::write_all(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);

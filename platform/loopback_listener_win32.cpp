@@ -70,6 +70,19 @@ Result<std::size_t> LoopbackConnection::read(char* buffer, std::size_t size) {
   return fail(socket_error());
 }
 
+Result<void> LoopbackConnection::set_nonblocking() {
+  u_long nonblocking = 1;
+  if (ioctlsocket(sock(fd_), FIONBIO, &nonblocking) != 0) return fail(socket_error());
+  return {};
+}
+
+Result<std::optional<std::size_t>> LoopbackConnection::read_available(char* buffer, std::size_t size) {
+  int n = recv(sock(fd_), buffer, static_cast<int>(std::min<std::size_t>(size, 1u << 30)), 0);
+  if (n >= 0) return std::optional<std::size_t>(static_cast<std::size_t>(n));
+  if (WSAGetLastError() == WSAEWOULDBLOCK) return std::optional<std::size_t>();
+  return fail(socket_error());
+}
+
 void LoopbackConnection::write_all(std::string_view bytes) {
   while (!bytes.empty()) {
     int n = send(sock(fd_), bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 1u << 30)), 0);

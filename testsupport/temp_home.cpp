@@ -116,4 +116,13 @@ std::vector<std::string> names_in(const fs::path& dir) {
   return names;
 }
 
+std::vector<std::string> paths_named_like(const fs::path& dir, std::string_view part) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().find(part) != std::string::npos) found.push_back(it->path().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 }  // namespace vellumar::testing

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -85,5 +86,7 @@ std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& bytes);
 // The names of the entries of a folder, sorted; empty when it cannot be read.
 std::vector<std::string> names_in(const std::filesystem::path& dir);
+// The paths of every entry below a folder whose name holds `part`, sorted.
+std::vector<std::string> paths_named_like(const std::filesystem::path& dir, std::string_view part);
 
 }  // namespace vellumar::testing

@@ -252,8 +252,21 @@ function act(cmd) {
 }
 let lastStateText = '';
 let lastState = null;
+// The board shows today's calendar events: the poll asks for the days around it, not the whole
+// caches. One poll runs at a time; a poll asked for meanwhile runs once after it.
+function pollDays() {
+  const base = fromIso(lastState && lastState.today);
+  const d = isNaN(base) ? new Date() : base;
+  const shift = (n) => localIso(new Date(d.getFullYear(), d.getMonth(), d.getDate() + n));
+  return { from: shift(-1), to: shift(1) };
+}
+let pollRun = null, pollNext = null;
 function poll() {
-  return invoke('state', {}).then((s) => {
+  if (pollRun) {
+    if (!pollNext) pollNext = pollRun.then(() => { pollNext = null; return poll(); });
+    return pollNext;
+  }
+  pollRun = invoke('state', pollDays()).then((s) => {
     const t = JSON.stringify(s);
     if (t !== lastStateText) {
       lastStateText = t; lastState = s;
@@ -263,7 +276,8 @@ function poll() {
     }
   }, (e) => {
     $('t-sem').textContent = '상황판을 읽지 못했습니다: ' + errText(e);
-  });
+  }).finally(() => { pollRun = null; });
+  return pollRun;
 }
 window.poll = poll;
 

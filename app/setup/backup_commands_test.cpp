@@ -1,17 +1,18 @@
 #include <map>
-
-#include <archive.h>
-#include <archive_entry.h>
+#include <set>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/setup/test_context.h"
 #include "core/workspace/profile.h"
+#include "testsupport/run_program.h"
 
 namespace vellumar::app::testing {
 namespace {
 
+using vellumar::testing::names_in;
 using vellumar::testing::read_file;
 
 class BackupCommandsTest : public SetupCommandTest {
@@ -36,27 +37,28 @@ class BackupCommandsTest : public SetupCommandTest {
     SetupCommandTest::TearDown();
   }
 
-  // A zip with these entries, in this order.
   std::filesystem::path make_zip(const std::vector<std::pair<std::string, std::string>>& entries) {
     const auto path = root() / "backup.zip";
-    archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    EXPECT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
-    for (const auto& [name, body] : entries) {
-      archive_entry* e = archive_entry_new();
-      archive_entry_set_pathname_utf8(e, name.c_str());
-      archive_entry_set_filetype(e, AE_IFREG);
-      archive_entry_set_perm(e, 0644);
-      archive_entry_set_size(e, static_cast<la_int64_t>(body.size()));
-      archive_write_header(a, e);
-      archive_write_data(a, body.data(), body.size());
-      archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
+    write_test_zip(path, entries);
     return path;
   }
   std::filesystem::path session() const { return root() / "학교 자료" / "00 업무 세션"; }
+
+  // The stamp of the copy kept of `name` in `folder` ("<name>.bak-<stamp>").
+  static std::string stamp_kept(const std::filesystem::path& folder, const std::string& name) {
+    for (const std::string& entry : names_in(folder))
+      if (entry.starts_with(name + ".bak-")) return entry.substr(name.size() + 5);
+    return "(none)";
+  }
+  // Every file and folder of the test's home, data and materials folders, with the bytes of
+  // each file.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(root());
+         it != std::filesystem::recursive_directory_iterator(); ++it)
+      files[it->path().string()] = it->is_regular_file() ? read_file(it->path()) : "(folder)";
+    return files;
+  }
 };
 
 TEST_F(BackupCommandsTest, MakeWritesTheZipOnTheFirstDesktopThatExists) {
@@ -85,9 +87,11 @@ TEST_F(BackupCommandsTest, MadeBackupRestoresOnAnotherPc) {
   picked = zip;
   auto restored = call("backup_restore");
   ASSERT_TRUE(restored) << restored.error();
+  // The settings that were there (the profile) are kept beside the restored ones.
   EXPECT_EQ(*restored, fmt::format("{}개 파일을 가져왔습니다. VELLUMAR 를 다시 켜면 가져온 설정으로 열립니다. "
-                                   "AI 로그인은 다시 해 주세요.",
-                                   (*made)["files"].get<int>()));
+                                   "AI 로그인은 다시 해 주세요. 원래 있던 파일 1개는 이름 끝에 .bak-{} 를 붙여 "
+                                   "옆에 남겨 두었습니다.",
+                                   (*made)["files"].get<int>(), stamp_kept(roaming() / "VELLUMAR", "settings.json")));
   EXPECT_EQ(read_file(session() / "공통" / "메모.md"), "memo");
   EXPECT_EQ(read_file(data() / "board.json"), "{\"rev\": 3}");
 }
@@ -103,7 +107,9 @@ TEST_F(BackupCommandsTest, RestorePutsTheThreeRootsBackAndKeepsWhatItReplaces) {
   auto reply = call("backup_restore");
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(*reply,
-            "4개 파일을 가져왔습니다. VELLUMAR 를 다시 켜면 가져온 설정으로 열립니다. AI 로그인은 다시 해 주세요.");
+            "4개 파일을 가져왔습니다. VELLUMAR 를 다시 켜면 가져온 설정으로 열립니다. AI 로그인은 다시 해 주세요. "
+            "원래 있던 파일 1개는 이름 끝에 .bak-" + stamp_kept(roaming() / "VELLUMAR", "old.json") +
+                " 를 붙여 옆에 남겨 두었습니다.");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].title, "VELLUMAR 백업 파일(.zip) 고르기");
   EXPECT_EQ(read_file(roaming() / "VELLUMAR" / "old.json"), "restored");
@@ -134,10 +140,10 @@ TEST_F(BackupCommandsTest, EveryReplacedFileKeepsItsOwnCopy) {
     std::map<std::string, std::string> files;  // the data folder afterwards
   };
   const Case cases[] = {
-      {"a name held twice",
-       {{"VELLUMAR DB/refs.json", "first"}, {"VELLUMAR DB/refs.json", "second"}},
-       "2" + reply_start,
-       {{"refs.json", "second"}, {"refs.json.bak-", "old"}, {"refs.json.bak--2", "first"}, {long_name, "old"}}},
+      {"one replaced file",
+       {{"VELLUMAR DB/refs.json", "new"}},
+       "1" + reply_start + " 원래 있던 파일 1개는 이름 끝에 .bak-",
+       {{"refs.json", "new"}, {"refs.json.bak-", "old"}, {long_name, "old"}}},
       {"a copy that cannot be moved aside",
        {{"VELLUMAR DB/" + long_name, "new"}, {"VELLUMAR DB/other.json", "other"}},
        "1" + reply_start + " 이미 있던 파일을 옮겨 두지 못해 1개는 가져오지 않았습니다: VELLUMAR DB/" + long_name,
@@ -151,7 +157,7 @@ TEST_F(BackupCommandsTest, EveryReplacedFileKeepsItsOwnCopy) {
     picked = make_zip(c.entries);
     auto reply = call("backup_restore");
     ASSERT_TRUE(reply) << reply.error();
-    EXPECT_EQ(*reply, c.reply);
+    EXPECT_EQ(reply->get<std::string>().substr(0, c.reply.size()), c.reply);
     // Backup names without their stamp, which the test cannot know.
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(data())) {
@@ -164,16 +170,100 @@ TEST_F(BackupCommandsTest, EveryReplacedFileKeepsItsOwnCopy) {
 }
 
 TEST_F(BackupCommandsTest, EntriesLeavingTheirFolderStopTheRestore) {
+  write(data() / "first.json", "live");
   for (const std::string name : {"VELLUMAR DB/../x", "업무 세션/C:/x", "VELLUMAR DB//x", "VELLUMAR DB/./x",
                                  "엉뚱한/../../x"}) {
     picked = make_zip({{"VELLUMAR DB/first.json", "1"}, {name, "escape"}});
     auto reply = call("backup_restore");
     ASSERT_FALSE(reply) << name;
     EXPECT_EQ(reply.error(), "백업 안에 밖으로 나가려는 항목이 있습니다: " + name);
-    // What came before the bad entry stays.
-    EXPECT_EQ(read_file(data() / "first.json"), "1");
+    // Not even what came before the bad entry is restored.
+    EXPECT_EQ(names_in(data()), std::vector<std::string>{"first.json"});
+    EXPECT_EQ(read_file(data() / "first.json"), "live");
   }
   EXPECT_FALSE(std::filesystem::exists(root() / "x"));
+}
+
+// A zip cut short on a USB stick, one with a bad checksum in one entry, and one that names a
+// path twice: each is refused in Korean as damaged, and every live file (settings, board, the
+// work-session folder) stays byte for byte as it was, with nothing left beside them.
+TEST_F(BackupCommandsTest, DamagedZipsChangeNoLiveFile) {
+  write(data() / "board.json", std::string(200031, 'b'));
+  write(session() / "공통" / "메모.md", "teacher's memo");
+  const auto before = snapshot();
+  struct Case {
+    const char* zip;
+    std::string why;
+  } cases[] = {
+      {"bad-crc.zip", "「VELLUMAR DB/board.json」 의 내용이 깨져 있습니다"},
+      {"cut-short.zip", "「VELLUMAR DB/board.json」 의 내용이 깨져 있습니다"},
+      {"twice.zip", "「VELLUMAR DB/board.json」 이(가) 두 번 들어 있습니다"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zip);
+    picked = std::filesystem::path(VELLUMAR_TESTDATA) / c.zip;
+    auto reply = call("backup_restore");
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error(), "백업 파일이 망가져 있어 아무것도 바꾸지 않았습니다: " + c.why);
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+// Backups started together, from separate processes and from two threads of one, each write a
+// zip of their own and tell its name; none takes another's place.
+TEST_F(BackupCommandsTest, BackupsAtOnceEachKeepTheirOwnZip) {
+  std::filesystem::create_directories(home() / "Desktop");
+  write(data() / "board.json", std::string(300000, 'b'));
+  std::vector<vellumar::testing::ParallelRun> runs(4, {{"backup_make"}, ""});
+  std::vector<std::string> replies;
+  for (const auto& run : vellumar::testing::run_at_once(VELLUMAR_SETUP_COMMAND, runs)) {
+    EXPECT_EQ(run.code, 0) << run.out;
+    replies.push_back(run.out);
+  }
+  std::vector<Result<Json>> in_process(2);
+  {
+    std::vector<std::thread> threads;
+    for (auto& reply : in_process) threads.emplace_back([&reply] { reply = call("backup_make"); });
+    for (auto& t : threads) t.join();
+  }
+  for (const auto& reply : in_process) {
+    ASSERT_TRUE(reply) << reply.error();
+    replies.push_back(reply->dump());
+  }
+  std::set<std::string> zips;
+  for (const std::string& text : replies) {
+    const Json reply = Json::parse(text);
+    const std::filesystem::path zip = reply["path"].get<std::string>();
+    EXPECT_TRUE(zips.insert(zip.filename().string()).second) << zip;
+    EXPECT_EQ(reply["bytes"].get<std::uintmax_t>(), std::filesystem::file_size(zip));
+  }
+  const auto on_desktop = names_in(home() / "Desktop");
+  EXPECT_EQ(std::set<std::string>(on_desktop.begin(), on_desktop.end()), zips);
+}
+
+// Restores of one zip started together (the program may run twice) take turns: every original
+// file is kept under a name of its own, none is replaced by another restore's copy.
+TEST_F(BackupCommandsTest, RestoresAtOnceLoseNoOriginal) {
+  constexpr int kFiles = 300;
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < kFiles; ++i) {
+    write(data() / fmt::format("f{}.json", i), fmt::format("original {}", i));
+    entries.push_back({fmt::format("VELLUMAR DB/f{}.json", i), fmt::format("restored {}", i)});
+  }
+  const auto zip = make_zip(entries);
+  std::vector<vellumar::testing::ParallelRun> runs(3, {{"backup_restore", zip.string()}, ""});
+  for (const auto& run : vellumar::testing::run_at_once(VELLUMAR_SETUP_COMMAND, runs))
+    EXPECT_TRUE(run.code == 0 || run.out == "다른 창에서 백업을 가져오는 중입니다. 그 일이 끝난 뒤 다시 해 주세요.")
+        << run.out;
+  std::map<int, int> originals;
+  for (const std::string& name : names_in(data())) {
+    const std::string bytes = read_file(data() / name);
+    if (bytes.starts_with("original ")) ++originals[std::stoi(bytes.substr(9))];
+  }
+  EXPECT_EQ(originals.size(), std::size_t{kFiles});
+  for (const auto& [i, count] : originals) EXPECT_EQ(count, 1) << i;
+  for (int i = 0; i < kFiles; ++i) EXPECT_EQ(read_file(data() / fmt::format("f{}.json", i)), fmt::format("restored {}", i));
+  for (const std::string& name : names_in(root())) EXPECT_EQ(name.find(".new-"), std::string::npos) << name;
 }
 
 TEST_F(BackupCommandsTest, CancelAndUnreadableFiles) {

@@ -5,7 +5,6 @@
 #include "app/setup/setup_support.h"
 #include "core/registry/privacy_apply.h"
 #include "core/registry/privacy_plan.h"
-#include "core/registry/registry_error.h"
 
 namespace vellumar::app {
 namespace {
@@ -17,10 +16,14 @@ Result<Json> privacy_plan(const Json&, CommandContext&) {
 
 Result<Json> privacy_apply(const Json&, CommandContext&) {
   auto dirs = TRY(require_user_dirs());
-  auto rows = registry::apply_privacy(dirs);
-  if (!rows) return fail(registry::registry_error_text(rows.error()));
+  const auto rows = registry::apply_privacy(dirs);
   std::size_t written = 0;
-  for (const auto& row : *rows) written += row.written ? 1 : 0;
+  std::string errors;
+  for (const auto& row : rows) {
+    written += row.written ? 1 : 0;
+    if (row.error) errors += (errors.empty() ? "" : "\n") + row.ai + ": " + *row.error;
+  }
+  if (!errors.empty()) return fail(errors);
   return Json(written);
 }
 

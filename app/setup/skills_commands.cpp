@@ -1,8 +1,6 @@
 // The kit's skills per agent: the list, the check, the repair with backups, the teacher's
 // preference and reading or editing one skill.
-#include <cerrno>
 #include <chrono>
-#include <fstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -34,8 +32,17 @@ fs::path backup_folder(const fs::path& roaming) {
                                      workspace::file_stamp(std::chrono::system_clock::now()));
 }
 
-std::string errno_text() {
-  return workspace::errno_text(errno ? errno : EIO);
+// A backup folder of this save's own: "<name>", else "<name>-2", "<name>-3", ..., created so
+// that two saves in the same second (one stamp) each keep their copy.
+Result<fs::path> fresh_backup_dir(const fs::path& parent, const std::string& name) {
+  std::error_code ec;
+  fs::create_directories(parent, ec);
+  if (ec) return fail(workspace::system_error_text(ec));
+  for (int n = 1;; ++n) {
+    const fs::path candidate = parent / (n == 1 ? name : fmt::format("{}-{}", name, n));
+    if (fs::create_directory(candidate, ec)) return candidate;
+    if (ec) return fail(workspace::system_error_text(ec));
+  }
 }
 
 Result<std::string> read_text(const fs::path& file) {
@@ -121,21 +128,15 @@ Result<Json> skill_save(const Json& args, CommandContext&) {
   auto paths = TRY(registry::skill_paths(context.kits, context.dirs.home, context.session, ai, name));
   std::error_code ec;
   if (fs::is_regular_file(paths.installed, ec)) {
-    const fs::path keep = backup_folder(context.dirs.roaming) / ai / name;
-    fs::create_directories(keep, ec);
-    if (ec) return fail(workspace::system_error_text(ec));
-    fs::copy_file(paths.installed, keep / "SKILL.md", fs::copy_options::overwrite_existing, ec);
+    const fs::path keep = TRY(fresh_backup_dir(backup_folder(context.dirs.roaming) / ai, name));
+    fs::copy_file(paths.installed, keep / "SKILL.md", fs::copy_options::none, ec);
     if (ec) return fail(fmt::format("백업하지 못했습니다: {}", workspace::system_error_text(ec)));
   }
   fs::create_directories(paths.installed.parent_path(), ec);
   if (ec) return fail(workspace::system_error_text(ec));
-  {
-    errno = 0;
-    std::ofstream out(paths.installed, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.close();
-    if (!out) return fail(fmt::format("저장하지 못했습니다: {}", errno_text()));
-  }
+  // Whole or not at all: the teacher's skill is never left half written.
+  if (auto saved = workspace::replace_file(paths.installed, text); !saved)
+    return fail(fmt::format("저장하지 못했습니다: {}", saved.error()));
   TRY(registry::skill_pref_set(context.dirs.roaming, ai, name, "mine"));
   return path_json(paths.installed);
 }

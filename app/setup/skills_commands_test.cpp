@@ -1,3 +1,5 @@
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "app/setup/test_context.h"
@@ -135,6 +137,21 @@ TEST_F(SkillsCommandsTest, ReadFromKitThenSaveMakesItMine) {
   ASSERT_FALSE(pref);
   EXPECT_EQ(pref.error(), "고를 수 없는 값입니다");
   EXPECT_TRUE(call("skill_pref", Json{{"ai", "claude-code"}, {"name", "report"}, {"pref", "default"}}));
+}
+
+// Saves in quick succession (one stamp for the backup folder) each keep the copy they replace.
+TEST_F(SkillsCommandsTest, SavesInOneSecondKeepEveryCopy) {
+  Json save = {{"ai", "claude-code"}, {"name", "report"}};
+  for (const char* text : {"v1", "v2", "v3", "v4"}) {
+    save["text"] = text;
+    ASSERT_TRUE(call("skill_save", save));
+  }
+  std::multiset<std::string> kept;
+  for (const auto& folder : backups())
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      if (entry.path().filename() == "SKILL.md") kept.insert(read_file(entry.path()));
+  EXPECT_EQ(kept, (std::multiset<std::string>{"v1", "v2", "v3"}));
+  EXPECT_EQ(read_file(installed()), "v4");
 }
 
 }  // namespace

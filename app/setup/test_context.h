@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -36,6 +38,27 @@ inline Result<Json> call(std::string_view name, const Json& args, RecordingConte
 inline Result<Json> call(std::string_view name, const Json& args = Json::object()) {
   RecordingContext ctx;
   return call(name, args, ctx);
+}
+
+// Writes a zip with these entries, in this order (deflated).
+inline void write_test_zip(const std::filesystem::path& path,
+                           const std::vector<std::pair<std::string, std::string>>& entries) {
+  archive* a = archive_write_new();
+  archive_write_set_format_zip(a);
+  archive_write_zip_set_compression_deflate(a);
+  EXPECT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+  for (const auto& [name, body] : entries) {
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname_utf8(e, name.c_str());
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, static_cast<la_int64_t>(body.size()));
+    archive_write_header(a, e);
+    archive_write_data(a, body.data(), body.size());
+    archive_entry_free(e);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
 }
 
 // Puts the default seams back when a test that replaced them ends.

@@ -56,6 +56,7 @@ constexpr ArgSpec k_skill_pref[] = {{"ai", ArgType::Text}, {"name", ArgType::Tex
 constexpr ArgSpec k_skill_read[] = {{"ai", ArgType::Text}, {"name", ArgType::Text}};
 constexpr ArgSpec k_skill_save[] = {{"ai", ArgType::Text}, {"name", ArgType::Text}, {"text", ArgType::Text}};
 constexpr ArgSpec k_skills_fix[] = {{"force", ArgType::TextPairs}};
+constexpr ArgSpec k_state[] = {{"from", ArgType::OptText}, {"to", ArgType::OptText}};
 
 constexpr CommandRow kRows[] = {
     {"about", Answer::Inline, {}},
@@ -149,7 +150,7 @@ constexpr CommandRow kRows[] = {
     {"skills_check", Answer::Task, {}},
     {"skills_fix", Answer::Task, k_skills_fix},
     {"skills_list", Answer::Task, {}},
-    {"state", Answer::Task, {}},
+    {"state", Answer::Task, k_state},
     {"update_check", Answer::Task, {}},
     {"update_install", Answer::Task, {}},
 };

@@ -60,7 +60,7 @@ TEST(CommandRows, NinetyFourNamesWithTheirModes) {
       {"chat_send", Answer::Blocking, {"conv", "ai", "message", "model", "perm", "subModels", "scope"}},
       {"meal_of", Answer::Blocking, {"officeCode", "code", "ymd"}},
       {"refs_put", Answer::Task, {"id", "group", "name", "url", "note"}},
-      {"state", Answer::Task, {}},
+      {"state", Answer::Task, {"from", "to"}},
       {"legacy_uninstall", Answer::Task, {"id"}},
       {"pick_any_file", Answer::Blocking, {}},
   };

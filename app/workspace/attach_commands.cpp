@@ -10,11 +10,13 @@
 #include "core/chat/conversation.h"
 #include "core/school/academic.h"
 #include "core/workspace/file_replace.h"
+#include "core/workspace/leftovers.h"
 #include "core/workspace/refs.h"
 #include "core/workspace/system_error_text.h"
 #include "core/workspace/text_utf8.h"
 #include "core/workspace/utf8.h"
 #include "platform/file_names.h"
+#include "platform/rename.h"
 
 namespace vellumar::app {
 namespace ws = workspace;
@@ -26,6 +28,9 @@ constexpr std::size_t kMaxPasteText = 41944064;
 constexpr std::size_t kMaxPasteBytes = 31457280;
 constexpr std::string_view kTooBig = "30MB 를 넘습니다. [첨부] 로 골라 주세요";
 constexpr std::size_t kMaxKeptOutputs = 50;
+constexpr std::size_t kMaxPasteNameChars = 80;
+// The temporary name of a paste being written.
+constexpr std::string_view kPastingName = "붙이는 중";
 
 int base64_value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -118,7 +123,20 @@ std::string clean_paste_name(std::string_view name) {
     char32_t c = ws::utf8_next(name, pos);
     if (!name_char_dropped(c)) kept.append(name.substr(start, pos - start));
   }
-  std::string cleaned = ws::truncate_chars(trim_name_ends(kept), 80);
+  const std::string_view trimmed = trim_name_ends(kept);
+  std::string cleaned = ws::truncate_chars(trimmed, kMaxPasteNameChars);
+  if (cleaned.size() < trimmed.size()) {
+    // Too long: the name is shortened before its extension, so that it still opens with its
+    // program ("긴 이름.hwpx" never becomes "긴 이.h").
+    const std::size_t dot = trimmed.rfind('.');
+    const std::string_view ext = dot != std::string_view::npos && dot > 0 ? trimmed.substr(dot) : "";
+    const std::size_t ext_chars = ws::utf8_length(ext);
+    if (ext_chars > 1 && ext_chars * 2 <= kMaxPasteNameChars) {
+      const std::string stem(trim_name_ends(
+          ws::truncate_chars(trimmed.substr(0, dot), kMaxPasteNameChars - ext_chars)));
+      if (!stem.empty()) cleaned = stem + std::string(ext);
+    }
+  }
   if (cleaned.empty()) return "붙인 파일";
   return cleaned;
 }
@@ -156,16 +174,33 @@ Result<Json> chat_save_paste(const Json& args, CommandContext&) {
   fs::create_directories(folder, ec);
   if (ec) return fail(ws::system_error_text(ec));
   const std::string name = clean_paste_name(args["name"].get_ref<const std::string&>());
+  // Pastes that were killed while their bytes were written.
+  ws::remove_dead_leftovers(folder, [](std::string_view entry) -> std::optional<long> {
+    if (!entry.starts_with(kPastingName)) return std::nullopt;
+    return ws::temporary_run_pid(entry);
+  });
+  // Written whole under a name of this call's own, then moved to the first free name in one
+  // step: pastes of one name at once each keep their own file.
+  const fs::path temp = ws::unique_temp_path(folder / std::string(kPastingName));
+  if (auto written = ws::write_file_bytes(temp, bytes); !written) {
+    fs::remove(temp, ec);
+    return fail(written.error());
+  }
   const std::string stamp = local_stamp();
   const std::size_t limit = platform::max_name_bytes(folder);
   const auto target_for = [&](const std::string& prefix) {
     return folder / (prefix + " " + fit_name(prefix, name, limit));
   };
   fs::path target = target_for(stamp);
-  for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
+  for (int n = 2;; ++n) {
+    const std::error_code moved = platform::rename_no_replace(temp, target);
+    if (!moved) return path_json(target);
+    if (moved != std::errc::file_exists) {
+      fs::remove(temp, ec);
+      return fail(ws::system_error_text(moved));
+    }
     target = target_for(stamp + "-" + std::to_string(n));
-  TRY(ws::write_file_bytes(target, bytes));
-  return path_json(target);
+  }
 }
 
 Result<Json> outputs_keep(const Json& args, CommandContext&) {

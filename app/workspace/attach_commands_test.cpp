@@ -2,12 +2,18 @@
 // agent's output files.
 #include "app/workspace/attach_commands.h"
 
+#include <latch>
 #include <set>
+#include <thread>
+
+#include <fmt/format.h>
 
 #include <gmock/gmock.h>
 
 #include "app/workspace/chat_commands_test_support.h"
 #include "core/chat/conversation.h"
+#include "core/workspace/base64.h"
+#include "core/workspace/text_utf8.h"
 #include "platform/file_names.h"
 
 namespace vellumar::app {
@@ -80,6 +86,45 @@ TEST(PasteName, UnsafeCharactersGo) {
   EXPECT_EQ(clean_paste_name("../../etc/passwd"), "etcpasswd");
   EXPECT_EQ(clean_paste_name("a\x01\tb\u0085c"), "abc");
   EXPECT_EQ(clean_paste_name(std::string(100, 'x')), std::string(80, 'x'));
+  // A long name is shortened before its extension, never through it.
+  std::string korean;
+  for (int i = 0; i < 90; ++i) korean += "가";
+  EXPECT_EQ(clean_paste_name(korean + ".hwpx"), ws::truncate_chars(korean, 75) + ".hwpx");
+  EXPECT_EQ(clean_paste_name(std::string(79, 'x') + " .hwpx"), std::string(75, 'x') + ".hwpx");
+  EXPECT_EQ(clean_paste_name(std::string(10, 'x') + "." + std::string(90, 'e')),
+            std::string(10, 'x') + "." + std::string(69, 'e'));
+}
+
+// Pastes of one name at once (the window sends each on its own thread): every one is its own
+// file under its own name, none replies success for bytes that another paste overwrote.
+TEST_F(AttachTest, PastesOfOneNameAtOnceEachKeepTheirOwnFile) {
+  constexpr int kPastes = 16;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(paste_dir());
+    std::vector<Result<Json>> replies(kPastes);
+    std::latch start(kPastes);
+    {
+      std::vector<std::thread> threads;
+      for (int i = 0; i < kPastes; ++i)
+        threads.emplace_back([&, i] {
+          const Json args{{"name", "same.png"}, {"data", ws::base64_encode(fmt::format("paste {}", i))}};
+          start.arrive_and_wait();
+          replies[i] = chat_save_paste(args, ctx);
+        });
+      for (auto& t : threads) t.join();
+    }
+    std::set<std::string> names;
+    for (int i = 0; i < kPastes; ++i) {
+      ASSERT_TRUE(replies[i]) << replies[i].error();
+      const fs::path file = replies[i]->get<std::string>();
+      names.insert(file.filename().string());
+      EXPECT_EQ(testing::read_file(file), fmt::format("paste {}", i));
+    }
+    EXPECT_EQ(names.size(), std::size_t{kPastes});
+    const auto listed = testing::names_in(paste_dir());
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), names);
+  }
 }
 
 TEST_F(AttachTest, PasteIsSavedUnderAStampedName) {

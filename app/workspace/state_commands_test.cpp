@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "app/workspace/calendar_commands_test_fixture.h"
 #include "core/board/academic_todos.h"
 #include "core/board/board_action.h"
@@ -42,6 +44,41 @@ TEST_F(StateTest, EveryMemberInOrderAndTheSameTextTwice) {
 
   save_school();
   EXPECT_EQ(state(Json::object(), ctx).value()["school"]["name"], "별빛초등학교");
+}
+
+// A feed at the event cap: the window's poll asks for the days it shows and gets only the events
+// that touch them; without a range the caches come whole, as the console shows them.
+TEST_F(StateTest, ThePollGetsOnlyTheEventsOfTheDaysItShows) {
+  Json events = Json::array();
+  for (int i = 0; i < 100000; ++i) {
+    const std::string day = fmt::format("2026-{:02}-{:02}", 1 + i / 28 % 12, 1 + i % 28);
+    events.push_back({{"start", day + "T09:00"}, {"end", day + "T10:00"}, {"allDay", false},
+                      {"title", fmt::format("일정 {}", i)}, {"calendar", "학교"}});
+  }
+  events.push_back({{"start", "2026-03-01"}, {"end", "2026-03-10"}, {"allDay", true}, {"title", "긴 행사"},
+                    {"calendar", "학교"}});
+  testing::write_file(data() / "ical-cache.json",
+                      Json{{"fetchedAt", 1780000000}, {"calendars", Json::array()}, {"events", events}}.dump());
+  testing::write_file(data() / "google-cache.json",
+                      Json{{"fetchedAt", 1780000000}, {"calendars", Json::array()},
+                           {"events", Json::array({{{"start", "2026-03-05T08:00"}, {"allDay", false}, {"title", "g"},
+                                                    {"calendar", "c"}}})},
+                           {"error", nullptr}}.dump());
+  testing::write_file(vault() / "google" / "token", "{}");  // the Google cache shows once signed in
+  Json shown = state(Json{{"from", "2026-03-05"}, {"to", "2026-03-05"}}, ctx).value();
+  std::vector<std::string> starts;
+  for (const Json& e : shown["ical"]["events"]) starts.push_back(e["start"].get<std::string>());
+  // Of every 336 events the one on March 5th (298 in all), and the long event across it.
+  EXPECT_EQ(starts.size(), 100000u / 336 + 1 + 1);
+  EXPECT_EQ(starts.back(), "2026-03-01");
+  for (std::size_t i = 0; i + 1 < starts.size(); ++i) EXPECT_EQ(starts[i], "2026-03-05T09:00");
+  EXPECT_EQ(shown["google"]["events"].size(), 1u);
+  EXPECT_EQ(shown["ical"]["fetchedAt"], 1780000000);
+
+  EXPECT_EQ(state(Json{{"from", "2026-03-06"}, {"to", "2026-03-06"}}, ctx).value()["google"]["events"].size(), 0u);
+  EXPECT_EQ(state(Json::object(), ctx).value()["ical"]["events"].size(), 100001u);
+  EXPECT_EQ(state(Json{{"from", 5}}, ctx).error(),
+            "명령 state 의 인자 from 를 읽지 못했습니다: 글 또는 null 이(가) 와야 하는데 수 이(가) 왔습니다");
 }
 
 TEST_F(StateTest, YesterdaysAcademicTodoShowsDoneAtOnce) {

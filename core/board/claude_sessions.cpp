@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "core/workspace/ascii_text.h"
-#include "core/workspace/file_replace.h"
+#include "core/workspace/bounded_read.h"
 #include "core/workspace/text_utf8.h"
 #include "core/workspace/utf8.h"
 #include "core/workspace/json_bounds.h"
@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
 namespace {
+
+// The desktop application's session and task files are small records; one past this is not read.
+constexpr std::size_t kMaxClaudeFileBytes = 16 * 1024 * 1024;
 
 // The members of a session file that the view shows; null counts as absent.
 struct Head {
@@ -136,9 +139,9 @@ std::optional<Head> cached_head(const fs::path& file, double written_ms) {
     auto it = head_cache().find(key);
     if (it != head_cache().end() && it->second.written_ms == written_ms) return it->second.head;
   }
-  std::string bytes;
-  if (!workspace::read_whole_file(file, bytes)) return std::nullopt;
-  auto head = parse_head(bytes);
+  auto bytes = workspace::read_file_bounded(file, kMaxClaudeFileBytes);
+  if (!bytes) return std::nullopt;
+  auto head = parse_head(*bytes);
   if (!head) return std::nullopt;
   std::lock_guard lock(head_cache_lock());
   head_cache()[key] = CachedHead{written_ms, *head};
@@ -312,11 +315,9 @@ std::vector<Routine> collect_routines(const std::vector<fs::path>& roots) {
                                                                  {kCoworkSessions, "Cowork"}};
   for (const auto& [kind, where] : kinds) {
     for (const fs::path& folder : session_folders(roots, kind)) {
-      std::string bytes;
-      if (!workspace::read_whole_file(folder / "scheduled-tasks.json", bytes) ||
-          !workspace::is_valid_utf8(bytes))
-        continue;
-      json doc = workspace::parse_ordered_json_bounded(bytes);
+      auto bytes = workspace::read_file_bounded(folder / "scheduled-tasks.json", kMaxClaudeFileBytes);
+      if (!bytes || !workspace::is_valid_utf8(*bytes)) continue;
+      json doc = workspace::parse_ordered_json_bounded(*bytes);
       if (doc.is_discarded() || !doc.is_object()) continue;
       auto tasks = doc.find("scheduledTasks");
       if (tasks == doc.end() || !tasks->is_array()) continue;

@@ -25,6 +25,16 @@ const std::string& cell(const std::vector<std::string>& row, std::size_t i) {
   return i < row.size() ? row[i] : kEmpty;
 }
 
+// The text of a source file; a file that is there but cannot be read leaves its reason.
+std::optional<std::string> read_source(const fs::path& file, std::size_t max_bytes,
+                                       std::optional<std::string>& error) {
+  auto text = read_text_file(file.string(), max_bytes);
+  if (text) return std::move(*text);
+  std::error_code ec;
+  if (fs::exists(file, ec)) error = text.error();
+  return std::nullopt;
+}
+
 bool contains(std::string_view text, std::string_view what) {
   return text.find(what) != std::string_view::npos;
 }
@@ -32,7 +42,7 @@ bool contains(std::string_view text, std::string_view what) {
 SchoolDates read_school_calendar(const fs::path& file, year_month_day today) {
   SchoolDates school;
   school.source = file.string();
-  auto text = read_text_file(file.string());
+  auto text = read_source(file, kMaxMarkdownBytes, school.error);
   if (!text) return school;
   school.ok = true;
   for (const MdSection& section : md_sections(*text)) {
@@ -105,7 +115,7 @@ bool starts_with_bullet(std::string_view line) {
 Pending read_materials(const fs::path& file, year_month_day today) {
   Pending pending;
   pending.source = file.string();
-  auto text = read_text_file(file.string());
+  auto text = read_source(file, kMaxMarkdownBytes, pending.error);
   if (!text) return pending;
   pending.ok = true;
   for (const MdSection& section : md_sections(*text)) {
@@ -179,7 +189,7 @@ std::vector<std::vector<std::string>> csv_records(std::string_view text) {
 Records read_production_log(const fs::path& file) {
   Records records;
   records.source = file.string();
-  auto text = read_text_file(file.string());
+  auto text = read_source(file, kMaxRecordsBytes, records.error);
   if (!text) return records;
   records.ok = true;
   bool header = true;
@@ -221,7 +231,11 @@ std::vector<SessionFolder> session_folders_of(const SourcePaths& paths) {
 }
 
 json read_calendar(const fs::path& data_dir) {
-  auto text = read_text_file((data_dir / "calendar.json").string());
+  const fs::path file = data_dir / "calendar.json";
+  auto text = read_text_file(file.string(), kMaxCalendarFileBytes);
+  std::error_code ec;
+  if (!text && fs::exists(file, ec))
+    return json{{"ok", false}, {"error", text.error()}, {"events", json::array()}};
   if (!text) return json{{"ok", false}, {"events", json::array()}};
   json doc = workspace::parse_ordered_json_bounded(*text);
   if (doc.is_discarded() || !doc.is_object())
@@ -293,12 +307,17 @@ json date_range_to_json(const DateRange& r) {
 }
 
 json sources_to_json(const Sources& s) {
-  json school{{"ok", s.school.ok},
-              {"source", s.school.source},
-              {"semesters", list_to_json(s.school.semesters, date_range_to_json)},
-              {"vacations", list_to_json(s.school.vacations, date_range_to_json)},
-              {"holidays", list_to_json(s.school.holidays, dated_title_to_json)},
-              {"events", list_to_json(s.school.events, dated_title_to_json)}};
+  // "error" follows "source" only where a file that is there could not be read.
+  auto head = [](bool ok, const std::string& source, const std::optional<std::string>& error) {
+    json j{{"ok", ok}, {"source", source}};
+    if (error) j["error"] = *error;
+    return j;
+  };
+  json school = head(s.school.ok, s.school.source, s.school.error);
+  school["semesters"] = list_to_json(s.school.semesters, date_range_to_json);
+  school["vacations"] = list_to_json(s.school.vacations, date_range_to_json);
+  school["holidays"] = list_to_json(s.school.holidays, dated_title_to_json);
+  school["events"] = list_to_json(s.school.events, dated_title_to_json);
   json status = nullptr;
   if (s.status)
     status = json{{"semester", s.status->semester},
@@ -308,25 +327,17 @@ json sources_to_json(const Sources& s) {
                    s.status->nextVacation ? date_range_to_json(*s.status->nextVacation) : json()}};
   json counts = json::object();
   for (const auto& [key, value] : s.pending.counts) counts[key] = value;
-  json pending{{"ok", s.pending.ok},
-               {"source", s.pending.source},
-               {"deadlines", list_to_json(s.pending.deadlines,
-                                          [](const Deadline& d) {
-                                            return json{{"when", d.when},   {"start", d.start},
-                                                        {"due", d.due},     {"range", d.range},
-                                                        {"title", d.title}, {"session", d.session},
-                                                        {"state", d.state}};
-                                          })},
-               {"counts", std::move(counts)}};
-  json records{{"ok", s.records.ok},
-               {"source", s.records.source},
-               {"rows", list_to_json(s.records.rows, [](const RecordRow& r) {
-                  return json{{"date", r.date},
-                              {"session", r.session},
-                              {"doc", r.doc},
-                              {"where", r.where},
-                              {"memo", r.memo}};
-                })}};
+  json pending = head(s.pending.ok, s.pending.source, s.pending.error);
+  pending["deadlines"] = list_to_json(s.pending.deadlines, [](const Deadline& d) {
+    return json{{"when", d.when},   {"start", d.start},     {"due", d.due},    {"range", d.range},
+                {"title", d.title}, {"session", d.session}, {"state", d.state}};
+  });
+  pending["counts"] = std::move(counts);
+  json records = head(s.records.ok, s.records.source, s.records.error);
+  records["rows"] = list_to_json(s.records.rows, [](const RecordRow& r) {
+    return json{{"date", r.date}, {"session", r.session}, {"doc", r.doc}, {"where", r.where},
+                {"memo", r.memo}};
+  });
   json sessions = list_to_json(s.sessions, [](const SessionFolder& f) {
     json j{{"name", f.name}};
     if (f.folder) j["folder"] = *f.folder;

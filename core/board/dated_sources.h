@@ -3,6 +3,7 @@
 // the school calendar and the semester status of the day, deadlines and pending counts, the
 // document production log and the session folders. Read only; nothing here fails.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
@@ -38,9 +39,17 @@ struct DatedTitle {
   std::string title;
 };
 
+// The most of each file that is read: far past any real one, and small enough that the window's
+// poll every two seconds never holds much.
+inline constexpr std::size_t kMaxMarkdownBytes = 8 * 1024 * 1024;
+inline constexpr std::size_t kMaxRecordsBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxCalendarFileBytes = 8 * 1024 * 1024;
+
 struct SchoolDates {
   bool ok = false;
   std::string source;
+  // Why a file that is there was not read (too large, not UTF-8, the system's reason).
+  std::optional<std::string> error;
   std::vector<DateRange> semesters;
   std::vector<DateRange> vacations;
   std::vector<DatedTitle> holidays;
@@ -67,6 +76,7 @@ struct Deadline {
 struct Pending {
   bool ok = false;
   std::string source;
+  std::optional<std::string> error;
   std::vector<Deadline> deadlines;
   std::vector<std::pair<std::string, std::int64_t>> counts;  // in first-seen order
 };
@@ -82,6 +92,7 @@ struct RecordRow {
 struct Records {
   bool ok = false;
   std::string source;
+  std::optional<std::string> error;
   std::vector<RecordRow> rows;
 };
 

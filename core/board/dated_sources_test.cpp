@@ -7,6 +7,7 @@
 
 #include "core/board/md_sections.h"
 #include "testsupport/json_text.h"
+#include "testsupport/memory_bound.h"
 #include "testsupport/temp_home.h"
 
 namespace vellumar::board {
@@ -153,6 +154,28 @@ TEST_F(DatedSourcesTest, MissingFilesGiveEmptyParts) {
   for (auto& [k, v] : s.items()) keys.push_back(k);
   EXPECT_THAT(keys, ::testing::ElementsAre("today", "school", "status", "pending", "records",
                                            "sessions", "calendar"));
+}
+
+// Each work file grown to two gigabytes (sparse, so the disk holds nothing), read in a process
+// that may take a small part of that: every part is refused in Korean.
+TEST_F(DatedSourcesTest, HugeFilesAreRefusedWithinAMemoryBound) {
+  const auto paths = source_paths(drive_);
+  for (const fs::path& file : {paths.calendar_file, paths.materials_file, paths.records_file,
+                               data() / "calendar.json"}) {
+    write_file(file, "");
+    fs::resize_file(file, std::uintmax_t{2} << 30);
+  }
+  std::optional<json> s;
+  {
+    testing::MemoryBound bound(64u << 20);
+    s = collect(2026y / March / 2d);
+  }
+  EXPECT_EQ((*s)["school"]["error"], "「04 학사일정.md」 파일이 너무 큽니다(8 MiB까지 읽습니다)");
+  EXPECT_EQ((*s)["pending"]["error"], "「받을 자료 모음.md」 파일이 너무 큽니다(8 MiB까지 읽습니다)");
+  EXPECT_EQ((*s)["records"]["error"], "「문서 생산 기록.csv」 파일이 너무 큽니다(16 MiB까지 읽습니다)");
+  EXPECT_EQ((*s)["calendar"].dump(),
+            R"x({"ok":false,"error":"「calendar.json」 파일이 너무 큽니다(8 MiB까지 읽습니다)","events":[]})x");
+  EXPECT_FALSE((*s)["school"]["ok"]);
 }
 
 TEST(MdSections, HeadingsTablesAndCells) {

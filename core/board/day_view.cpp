@@ -9,7 +9,27 @@
 namespace vellumar::board {
 using json = nlohmann::ordered_json;
 
-TodayView collect_today(const workspace::KnownDirs& dirs, std::chrono::year_month_day date) {
+namespace {
+
+// The cache with only the events that touch the days; texts "%Y-%m-%d..." compare as dates by
+// their first ten bytes.
+school::Cache events_between(const school::Cache& cache, const DayRange& days) {
+  school::Cache kept;
+  kept.fetched_at = cache.fetched_at;
+  kept.calendars = cache.calendars;
+  kept.error = cache.error;
+  for (const school::Event& e : cache.events) {
+    const std::string_view first = std::string_view(e.start).substr(0, 10);
+    const std::string_view last = e.end ? std::string_view(*e.end).substr(0, 10) : first;
+    if (first <= days.to && last >= days.from) kept.events.push_back(e);
+  }
+  return kept;
+}
+
+}  // namespace
+
+TodayView collect_today(const workspace::KnownDirs& dirs, std::chrono::year_month_day date,
+                        const std::optional<DayRange>& events) {
   const auto data = workspace::data_dir();
   TodayView view;
   view.drive = workspace::my_drive_dir();
@@ -20,8 +40,10 @@ TodayView collect_today(const workspace::KnownDirs& dirs, std::chrono::year_mont
   view.sessions = collect_claude_sessions(roots);
   view.routines = collect_routines(roots);
   view.school = workspace::school_load(dirs.roaming);
-  view.ical = school::ical_cache_load(data);
+  auto ical = school::cache_file_load(data / school::kIcalCacheFile, false);
+  view.ical = events ? events_between(*ical, *events) : *ical;
   view.google = school::google_status_load(data);
+  if (events) view.google.cache = events_between(view.google.cache, *events);
   return view;
 }
 

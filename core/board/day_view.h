@@ -7,6 +7,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/board/claude_sessions.h"
@@ -31,7 +32,16 @@ struct TodayView {
   school::GoogleStatus google;
 };
 
-TodayView collect_today(const workspace::KnownDirs& dirs, std::chrono::year_month_day date);
+// Days "%Y-%m-%d" to "%Y-%m-%d", both included.
+struct DayRange {
+  std::string from;
+  std::string to;
+};
+
+// With `events`, both calendar caches keep only the events that touch those days: a view for
+// the days a window shows, not the whole caches.
+TodayView collect_today(const workspace::KnownDirs& dirs, std::chrono::year_month_day date,
+                        const std::optional<DayRange>& events = std::nullopt);
 
 // today, drive, sources, board, sessions, routines, school, ical, google; absent values null.
 nlohmann::ordered_json today_view_to_json(const TodayView& view);

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/workspace/file_replace.h"
+#include "core/workspace/bounded_read.h"
 #include "core/workspace/text_utf8.h"
 
 namespace vellumar::board {
@@ -74,10 +74,8 @@ std::string session_alias(std::string_view text) {
   return t;
 }
 
-Result<std::string> read_text_file(const std::string& path) {
-  std::string bytes;
-  errno = 0;
-  if (!workspace::read_whole_file(path, bytes)) return fail(std::strerror(errno ? errno : EIO));
+Result<std::string> read_text_file(const std::string& path, std::size_t max_bytes) {
+  std::string bytes = TRY(workspace::read_file_bounded(path, max_bytes));
   if (!workspace::is_valid_utf8(bytes)) return fail("UTF-8 텍스트가 아닙니다");
   std::size_t start = 0;
   while (bytes.compare(start, 3, "\xEF\xBB\xBF") == 0) start += 3;

@@ -28,8 +28,8 @@ std::string clean_cell(std::string_view text);
 // clean_cell, with "MCP", "01 MCP" and "DB 매니저" named "드라이브 DB 매니저".
 std::string session_alias(std::string_view text);
 
-// The file's text without leading byte-order marks; fails when it is missing, unreadable or
-// not UTF-8.
-[[nodiscard]] Result<std::string> read_text_file(const std::string& path);
+// The file's text without leading byte-order marks; fails when it is missing, unreadable,
+// longer than `max_bytes` (the text says the bound) or not UTF-8.
+[[nodiscard]] Result<std::string> read_text_file(const std::string& path, std::size_t max_bytes);
 
 }  // namespace vellumar::board

@@ -20,9 +20,10 @@ Result<UpdateStatus> feed_check() {
   if (feed.empty()) return UpdateStatus{current, "", std::nullopt, false};
   TRY(feed_url_check(feed, feed));
   HttpClient client = TRY(feed_agent());
-  auto reply = client.get(feed, [&](std::string_view hop) { return feed_url_check(hop, feed); });
+  auto reply = client.get(feed, [&](std::string_view hop) { return feed_url_check(hop, feed); },
+                          BodyCap{kMaxLatestBytes});
   if (!reply) {
-    if (reply.error().kind == HttpError::request)
+    if (reply.error().kind != HttpError::body)
       return fail(fmt::format("업데이트 주소에 닿지 못했습니다: {}", reply.error().text));
     return fail(reply.error().text);
   }

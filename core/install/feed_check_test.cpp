@@ -79,7 +79,7 @@ TEST_F(FeedCheck, EmptyAddressBrokenFeedAndRedirects) {
   set_env("VELLUMAR_UPDATE_FEED", feed.url("/none.json"));
   auto none = feed_check();
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error(), "업데이트 주소에 닿지 못했습니다: HTTP 404");
+  EXPECT_EQ(none.error(), "업데이트 주소에 닿지 못했습니다: 서버가 HTTP 404 로 답했습니다");
 
   set_env("VELLUMAR_UPDATE_TEST", "true");
   set_env("VELLUMAR_UPDATE_FEED", feed.url("/latest.json"));

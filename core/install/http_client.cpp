@@ -9,8 +9,8 @@ namespace vellumar::install {
 using workspace::TransferFailure;
 
 std::expected<HttpReply, HttpError> HttpClient::get(std::string_view url, const HopCheck& hop_ok,
-                                                    size_t max_body) const {
-  return fetch(url, hop_ok, max_body, nullptr);
+                                                    BodyCap cap) const {
+  return fetch(url, hop_ok, cap.bytes, nullptr);
 }
 
 std::expected<HttpReply, HttpError> HttpClient::get_pieces(std::string_view url,
@@ -38,12 +38,10 @@ std::expected<HttpReply, HttpError> HttpClient::fetch(std::string_view url,
     case TransferFailure::setup:
       return std::unexpected(HttpError{HttpError::request, "HTTP 를 준비하지 못했습니다"});
     case TransferFailure::too_large:
-      return std::unexpected(HttpError{HttpError::too_large, "너무 큽니다"});
+      return std::unexpected(HttpError{HttpError::too_large, outcome.text});
     case TransferFailure::piece:
       return std::unexpected(HttpError{HttpError::body, outcome.text});
-    // Redirects are followed by hand here, so only the hop count can run out.
     case TransferFailure::too_many_redirects:
-      return std::unexpected(HttpError{HttpError::request, "넘겨주기(redirect)가 너무 많습니다"});
     case TransferFailure::hop_refused:
       return std::unexpected(HttpError{HttpError::request, outcome.text});
     default:
@@ -52,7 +50,8 @@ std::expected<HttpReply, HttpError> HttpClient::fetch(std::string_view url,
           HttpError{outcome.status ? HttpError::body : HttpError::request, outcome.text});
   }
   if (outcome.status >= 400)
-    return std::unexpected(HttpError{HttpError::request, fmt::format("HTTP {}", outcome.status)});
+    return std::unexpected(
+        HttpError{HttpError::request, fmt::format("서버가 HTTP {} 로 답했습니다", outcome.status)});
   return HttpReply{outcome.status, std::move(outcome.body)};
 }
 

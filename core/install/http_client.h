@@ -28,15 +28,23 @@ struct HttpError {
 // Gives no error when the program may request the address (each redirect target included).
 using HopCheck = std::function<Result<void>(std::string_view url)>;
 
+// How much of a body a request keeps. There is no default: every caller states the bound that
+// fits what it fetches, and a body without one must be asked for by name.
+struct BodyCap {
+  size_t bytes;
+  static constexpr BodyCap unlimited() { return BodyCap{static_cast<size_t>(-1)}; }
+};
+
 struct HttpClient {
   long connect_seconds = 30;
-  long total_seconds = 60;  // the whole request, reading the body included
+  long total_seconds = 60;  // the whole request, every redirect and the body included
   int max_redirects = 5;
 
-  // GET; `max_body` bytes at most are kept. A redirect whose target fails `hop_ok` ends the
-  // request with that text as a request error.
+  // GET; a body longer than `cap` ends the request, while it arrives, as a too_large error
+  // (its text says the bound). A redirect whose target fails `hop_ok` ends the request with
+  // that text as a request error. The texts of every other failure are Korean.
   std::expected<HttpReply, HttpError> get(std::string_view url, const HopCheck& hop_ok,
-                                          size_t max_body = static_cast<size_t>(-1)) const;
+                                          BodyCap cap) const;
 
   // GET, handing the body to `piece` as it arrives (the reply's body stays empty). A piece
   // that returns an error ends the request with that text as a body error.

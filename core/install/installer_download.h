@@ -21,8 +21,10 @@ std::filesystem::path updates_dir(const std::filesystem::path& local);
 // "VELLUMAR-Setup-x.y.z.exe" for the record's version; none when it does not parse.
 std::optional<std::string> installer_file_name(const Latest& latest);
 
-// Receives the record's installer into `folder` through a ".part" file, checking the address
-// (and every redirect) against the feed address first.
+// Receives the record's installer into `folder` through a part file of this download's own
+// ("<installer>.part-<pid>-<n>"), checking the address (and every redirect) against the feed
+// address first; the part file takes the installer's name only when the SHA-256 of the file
+// itself matches the feed. Part files of downloads that were killed are removed first.
 [[nodiscard]] Result<std::filesystem::path> download_installer(const Latest& latest,
                                                                std::string_view feed,
                                                                const std::filesystem::path& folder);

@@ -1,5 +1,6 @@
 #include "core/install/npm_install.h"
 
+#include <chrono>
 #include <fstream>
 #include <system_error>
 
@@ -16,6 +17,8 @@
 #include "core/registry/tools.h"
 #include "core/workspace/json_bounds.h"
 #include "platform/env.h"
+#include "platform/file_lock.h"
+#include "platform/this_process.h"
 #include "platform/program_file.h"
 
 namespace vellumar::install {
@@ -68,7 +71,45 @@ struct TempFolder {
   }
 };
 
+// The process id in a download folder's name, or none for a name of another form.
+std::optional<long> folder_owner_pid(std::string_view rest) {
+  const std::size_t space = rest.find(' ');
+  if (space == 0 || space == std::string_view::npos || space > 10) return std::nullopt;
+  long pid = 0;
+  for (char c : rest.substr(0, space)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
 }  // namespace
+
+void remove_dead_npm_folders(const fs::path& temp) {
+  // The metadata and the tarball have 60 s and 600 s; an hour is far past any install.
+  constexpr auto kOldFormAge = std::chrono::hours(1);
+  const long own = platform::this_process_id();
+  std::error_code ec;
+  for (fs::directory_iterator it(temp, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::path& entry = it->path();
+    const std::string name = entry.filename().string();
+    if (!name.starts_with(kNpmTempPrefix)) continue;
+    std::error_code type_ec;
+    if (!fs::is_directory(fs::symlink_status(entry, type_ec)) || !platform::owned_by_current_user(entry))
+      continue;
+    const std::string_view rest = std::string_view(name).substr(kNpmTempPrefix.size());
+    bool dead = false;
+    if (auto pid = folder_owner_pid(rest)) {
+      dead = *pid != own && !platform::process_running(*pid);
+    } else if (rest.size() == 6 && rest.find(' ') == std::string_view::npos) {
+      std::error_code time_ec;
+      const auto written = fs::last_write_time(entry, time_ec);
+      dead = !time_ec && fs::file_time_type::clock::now() - written > kOldFormAge;
+    }
+    std::error_code ignored;
+    if (dead) fs::remove_all(entry, ignored);
+  }
+}
 
 std::string npm_registry_address() {
   if (update_test_mode()) {
@@ -155,16 +196,17 @@ Result<InstallOutcome> npm_install(const fs::path& local, const registry::PinEnt
   std::string package = pin.package;
   if (size_t slash = package.find('/'); slash != std::string::npos) package.replace(slash, 1, "%2F");
   HttpClient meta_client = TRY(timed_agent(60));
-  auto meta = meta_client.get(fmt::format("{}/{}/{}", registry, package, pin.version), hop_ok);
+  auto meta = meta_client.get(fmt::format("{}/{}/{}", registry, package, pin.version), hop_ok,
+                              BodyCap{kMaxNpmMetaBytes});
   if (!meta) {
-    if (meta.error().kind == HttpError::request)
+    if (meta.error().kind != HttpError::body)
       return fail(fmt::format("npm 에 닿지 못했습니다: {}", meta.error().text));
     return fail(meta.error().text);
   }
   json doc = workspace::parse_json_bounded(meta->body);
   if (doc.is_discarded())
     return fail(
-        fmt::format("npm 의 판 정보를 읽지 못했습니다: {}", workspace::json_fault(meta->body)));
+        fmt::format("npm 의 판 정보를 읽지 못했습니다: {}", workspace::json_fault_korean(meta->body)));
   const json* tarball = nullptr;
   std::string integrity;
   if (doc.is_object() && doc.contains("dist") && doc["dist"].is_object()) {
@@ -183,7 +225,7 @@ Result<InstallOutcome> npm_install(const fs::path& local, const registry::PinEnt
   TRY(tarball_url_check(tarball_url, registry, test_mode));
 
   HttpClient tgz_client = TRY(timed_agent(600));
-  auto tgz = tgz_client.get(tarball_url, hop_ok, max_tarball);
+  auto tgz = tgz_client.get(tarball_url, hop_ok, BodyCap{max_tarball});
   if (!tgz) {
     switch (tgz.error().kind) {
       case HttpError::request: return fail(fmt::format("tgz 를 받지 못했습니다: {}", tgz.error().text));
@@ -193,8 +235,11 @@ Result<InstallOutcome> npm_install(const fs::path& local, const registry::PinEnt
   }
   if (sri_sha512(tgz->body) != pin.integrity) return fail("받은 tgz 가 integrity 와 다릅니다 — 버렸습니다");
 
+  std::error_code temp_ec;
+  remove_dead_npm_folders(fs::temp_directory_path(temp_ec));
   TempFolder temp;
-  temp.path = TRY(platform::make_private_temp_dir("VELLUMAR npm "));
+  temp.path = TRY(platform::make_private_temp_dir(
+      fmt::format("{}{} ", kNpmTempPrefix, platform::this_process_id())));
   const fs::path file = temp.path / fmt::format("{}-{}.tgz", tool->id, pin.version);
   TRY(write_bytes(file, tgz->body));
   fs::create_directories(local / "Programs", ec);

@@ -17,6 +17,8 @@ namespace vellumar::install {
 
 inline constexpr std::string_view kPublicNpmRegistry = "https://registry.npmjs.org";
 inline constexpr size_t kMaxTarballBytes = 314572800;  // 300 MiB
+// One version's metadata is a few kilobytes; far more is no registry's answer.
+inline constexpr size_t kMaxNpmMetaBytes = 8 * 1024 * 1024;
 
 struct ToolUpdate {
   std::string id;
@@ -37,6 +39,15 @@ bool npm_version_text_ok(std::string_view version);
 // The tarball address rule: same host as the registry, https (http to 127.0.0.1 in test mode).
 [[nodiscard]] Result<void> tarball_url_check(std::string_view tarball, std::string_view registry,
                                              bool test_mode);
+
+// The download folders of installs, in the system temporary folder: "VELLUMAR npm <process id>
+// <random>", so that a later run can tell whose they are.
+inline constexpr std::string_view kNpmTempPrefix = "VELLUMAR npm ";
+
+// Removes from `temp` the download folders that installs killed on the way left behind: those
+// of this user whose process no longer runs, and those of the older form without a process id
+// once they are older than any install can take. Errors are ignored.
+void remove_dead_npm_folders(const std::filesystem::path& temp);
 
 [[nodiscard]] Result<InstallOutcome> npm_install(const std::filesystem::path& local,
                                                  const registry::PinEntry& pin,

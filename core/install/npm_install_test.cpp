@@ -1,13 +1,18 @@
 #include "core/install/npm_install.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "core/install/digest.h"
 #include "core/install/test_archives.h"
+#include "platform/env.h"
+#include "platform/process.h"
+#include "platform/this_process.h"
 #include "testsupport/loopback_server.h"
 #include "testsupport/temp_home.h"
 
@@ -109,6 +114,47 @@ TEST_F(NpmInstall, FreshInstallEndToEnd) {
   EXPECT_FALSE(temp_left());
 }
 
+// Download folders that killed installs left behind: each install removes those of this user
+// whose process is gone (and the older form without a process id once it is an hour old), and
+// leaves alone what a running install may still use or what is not an install's folder at all.
+TEST_F(NpmInstall, LeftoversOfDeadInstallsAreRemoved) {
+  const fs::path tmp = root() / "tmp";
+  set_env("TMP", tmp.string());  // where Windows looks for its temporary folder
+  set_env("TEMP", tmp.string());
+  // A process id that ran and has ended, and one that runs now.
+  platform::EnvList env = platform::environment();
+  platform::env_set(env, "VELLUMAR_FAKE_SCRIPT", (root() / "no-script.play").string());
+  auto ended = platform::Child::spawn({.program = VELLUMAR_FAKE_AGENT, .env = env});
+  ASSERT_TRUE(ended) << ended.error();
+  const long dead = ended->pid();
+  (void)ended->wait();
+  const long own = platform::this_process_id();
+  struct Leftover {
+    std::string name;
+    bool folder;
+    bool gone;
+  } leftovers[] = {
+      {fmt::format("VELLUMAR npm {} Ab3dE9", dead), true, true},
+      {fmt::format("VELLUMAR npm {} Zz9yX8", own), true, false},  // a running install's
+      {"VELLUMAR npm Q7wE2r", true, true},                         // the older form, two hours old
+      {"VELLUMAR npm R8eT3y", true, false},                        // the older form, fresh
+      {fmt::format("VELLUMAR npm {} file", dead), false, false},   // not a folder
+      {"VELLUMAR-npm notes", true, false},                         // not our name
+  };
+  for (const Leftover& l : leftovers) {
+    if (l.folder) write_file(tmp / l.name / "hwpx-1.2.0.tgz", std::string(1000, 't'));
+    else write_file(tmp / l.name, "x");
+  }
+  std::error_code dated;
+  fs::last_write_time(tmp / "VELLUMAR npm Q7wE2r", fs::file_time_type::clock::now() - std::chrono::hours(2), dated);
+  if (dated) leftovers[2].gone = false;  // the standard library here cannot date a folder back
+
+  auto out = run();
+  ASSERT_TRUE(out) << out.error();
+  for (const Leftover& l : leftovers) EXPECT_EQ(fs::exists(tmp / l.name), !l.gone) << l.name;
+  EXPECT_EQ(vellumar::testing::names_in(tmp).size(), dated ? 5u : 4u) << "the install's own folder is gone too";
+}
+
 TEST_F(NpmInstall, VersionStatesDecideTheText) {
   installed("1.2.0");
   auto update = run();
@@ -173,9 +219,9 @@ TEST_F(NpmInstall, RefusalsLeaveTheInstalledCopyUntouched) {
       {"no tarball address", [](NpmInstall& t) { t.answer(kMetaPath, R"({"version":"1.3.0","dist":{}})"); },
        "npm 판 정보에 tgz 주소가 없습니다", false},
       {"metadata not JSON", [](NpmInstall& t) { t.answer(kMetaPath, "<html>"); },
-       "npm 의 판 정보를 읽지 못했습니다: [json.exception.parse_error.101]", false},
+       "npm 의 판 정보를 읽지 못했습니다: 1 째 줄 1 째 칸: JSON 으로 읽을 수 없습니다", false},
       {"metadata missing", [](NpmInstall& t) { t.answer(kMetaPath, "", 404); },
-       "npm 에 닿지 못했습니다: HTTP 404", false},
+       "npm 에 닿지 못했습니다: 서버가 HTTP 404 로 답했습니다", false},
       {"package name leaving the path", [](NpmInstall& t) { t.pin.pin.package = "../../x"; },
        "허락 목록의 꾸러미 이름이나 판 번호가 올바르지 않습니다", false},
       {"version leaving the path", [](NpmInstall& t) { t.pin.pin.version = "1.3.0/../../x"; },

@@ -20,10 +20,13 @@
 #include "core/registry/write_config.h"
 #include "core/workspace/agent_models.h"
 #include "core/workspace/config_target.h"
+#include "core/workspace/file_replace.h"
+#include "core/workspace/leftovers.h"
 #include "core/workspace/profile.h"
 #include "core/workspace/refs.h"
 #include "core/workspace/school_info.h"
 #include "core/workspace/work_folders.h"
+#include "platform/rename.h"
 
 namespace vellumar::install {
 namespace fs = std::filesystem;
@@ -31,6 +34,20 @@ using workspace::ConfigTarget;
 using workspace::SetupStep;
 
 namespace {
+
+// Copies the file whole unless a file of that name is there: the copy is made under a name of
+// this run's own and takes its name only when complete and only when the name is free.
+Result<void> place_copy(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(to, ec))) return {};
+  const fs::path temp = workspace::unique_temp_path(to);
+  fs::copy_file(from, temp, ec);
+  if (!ec) ec = platform::rename_no_replace(temp, to);
+  std::error_code ignored;
+  fs::remove(temp, ignored);
+  if (ec && ec != std::errc::file_exists) return fail(ec.message());
+  return {};
+}
 
 class Run {
  public:
@@ -137,14 +154,10 @@ class Run {
   }
 
   void privacy() {
-    auto applied = registry::apply_privacy(dirs_);
-    if (!applied) {
-      row("privacy", "학습 끄기", "fail", registry::registry_error_text(applied.error()));
-      return;
-    }
-    for (const auto& file : *applied) {
+    for (const auto& file : registry::apply_privacy(dirs_)) {
       const std::string what = fmt::format("학습 끄기 · {}", file.file.filename().string());
-      if (file.written) row("privacy", what, "ok", "적음(백업 남김)");
+      if (file.error) row("privacy", what, "fail", *file.error);
+      else if (file.written) row("privacy", what, "ok", "적음(백업 남김)");
       else row("privacy", what, "kept", "이미 적혀 있음");
     }
   }
@@ -168,30 +181,26 @@ class Run {
       row("kit", "교육과정 원문", "fail", ec.message());
       return;
     }
-    const auto refs = workspace::list_refs(data);
+    // Copies that killed runs left half made.
+    workspace::remove_dead_leftovers(folder, [](std::string_view name) { return workspace::temporary_run_pid(name); });
     int added = 0;
     for (const auto& pdf : pdfs) {
       const fs::path copy = folder / pdf.filename();
-      if (!fs::exists(copy, ec)) {
-        fs::copy_file(pdf, copy, ec);
-        if (ec) {
-          row("kit", "교육과정 원문", "fail", fmt::format("교육과정 PDF 를 놓지 못했습니다: {}", ec.message()));
-          return;
-        }
+      if (auto placed = place_copy(pdf, copy); !placed) {
+        row("kit", "교육과정 원문", "fail", fmt::format("교육과정 PDF 를 놓지 못했습니다: {}", placed.error()));
+        return;
       }
-      const std::string address = copy.string();
-      const bool known = std::any_of(refs.begin(), refs.end(), [&](const auto& r) { return r.url == address; });
-      if (known) continue;
       const std::string name = pdf.stem().string();
       const std::string note = name.find("누리") != std::string::npos
                                    ? "내장 교육과정 · 2019 개정 누리과정 고시문"
                                    : "내장 교육과정 · 2022 개정 교육과정 원문";
-      auto put = workspace::put_ref(data, std::nullopt, "자료", name, address, note);
+      // Decided and added under the list's lock: runs at once file each document once.
+      auto put = workspace::put_ref_unless_listed(data, "자료", name, copy.string(), note);
       if (!put) {
         row("kit", "교육과정 원문", "fail", put.error());
         return;
       }
-      ++added;
+      if (*put) ++added;
     }
     if (added > 0) row("kit", "교육과정 원문", "ok", fmt::format("PDF {}개를 DB 「교육과정」 에 넣음", added));
   }

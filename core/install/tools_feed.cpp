@@ -26,9 +26,10 @@ Result<std::vector<PinEntry>> tools_feed_fetch() {
   TRY(feed_url_check(url, url));
   HttpClient client = TRY(timed_agent(30));
   client.connect_seconds = 30;
-  auto reply = client.get(url, [&](std::string_view hop) { return feed_url_check(hop, url); });
+  auto reply = client.get(url, [&](std::string_view hop) { return feed_url_check(hop, url); },
+                          BodyCap{kMaxToolsFeedBytes});
   if (!reply) {
-    if (reply.error().kind == HttpError::request)
+    if (reply.error().kind != HttpError::body)
       return fail(fmt::format("도구 목록(tools.json)에 닿지 못했습니다: {}", reply.error().text));
     return fail(reply.error().text);
   }

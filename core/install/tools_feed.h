@@ -19,6 +19,8 @@ using registry::PinEntry;
 
 inline constexpr std::string_view kFromFeed = "업데이트 주소";
 inline constexpr std::string_view kFromPayload = "설치본";
+// "tools.json" names three pins.
+inline constexpr size_t kMaxToolsFeedBytes = 4 * 1024 * 1024;
 
 // VELLUMAR_TOOLS_FEED when set, else "tools.json" beside the update feed's "latest.json".
 std::string tools_feed_url();

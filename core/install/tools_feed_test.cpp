@@ -127,7 +127,7 @@ TEST_F(ToolsFeed, FetchFromTheLoopbackFeed) {
   set_env("VELLUMAR_TOOLS_FEED", feed.url("/gone.json"));
   auto gone = tools_feed_fetch();
   ASSERT_FALSE(gone);
-  EXPECT_EQ(gone.error(), "도구 목록(tools.json)에 닿지 못했습니다: HTTP 404");
+  EXPECT_EQ(gone.error(), "도구 목록(tools.json)에 닿지 못했습니다: 서버가 HTTP 404 로 답했습니다");
 
   set_env("VELLUMAR_TOOLS_FEED", feed.url("/away.json"));
   auto away = tools_feed_fetch();

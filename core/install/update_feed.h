@@ -17,6 +17,8 @@ namespace vellumar::install {
 inline constexpr std::string_view kBuiltinFeedUrl =
     "https://vellumarupdates1.web.blobstore.vellumar-cdn.net/vellumar/latest.json";
 inline constexpr std::string_view kPublicBlobSuffix = ".web.blobstore.vellumar-cdn.net";
+// "latest.json" is a few hundred bytes; the window reads it at start and every three hours.
+inline constexpr size_t kMaxLatestBytes = 4 * 1024 * 1024;
 
 struct Latest {
   std::string version;

@@ -8,6 +8,7 @@
 #include "core/registry/own_entries.h"
 #include "core/registry/target_file.h"
 #include "core/registry/tools.h"
+#include "core/workspace/file_replace.h"
 
 namespace vellumar::registry {
 namespace fs = std::filesystem;
@@ -81,6 +82,13 @@ CheckTarget check_target(workspace::ConfigTarget target, const workspace::KnownD
     if (!contains(expected, e.name)) out.others.push_back(e.name);
     if (entry_uses_quillforge(e)) out.quillforge.push_back(e.name);
   }
+  if (target == workspace::ConfigTarget::ClaudeCode && out.file.exists && !out.file.error) {
+    const std::vector<std::string> roots = own_root_prefixes(dirs.local);
+    std::string text;
+    if (workspace::read_whole_file(out.file.path, text))
+      for (ProjectEntry& p : claude_project_entries(text))
+        if (entry_is_ours(roots, p.entry)) out.projects.push_back(std::move(p));
+  }
   return out;
 }
 
@@ -132,6 +140,9 @@ Json target_json(const CheckTarget& t) {
   for (const CheckRow& r : t.rows) j["rows"].push_back(row_json(r));
   j["others"] = t.others;
   j["quillforge"] = t.quillforge;
+  j["projects"] = Json::array();
+  for (const ProjectEntry& p : t.projects)
+    j["projects"].push_back(Json{{"project", p.project}, {"name", p.entry.name}});
   return j;
 }
 

@@ -38,6 +38,8 @@ struct CheckTarget {
   std::vector<CheckRow> rows;            // one per catalogue tool
   std::vector<std::string> others;       // names that are none of the six expected
   std::vector<std::string> quillforge;   // entries that run QUILLFORGE's servers
+  // Our entries in Claude Code's project scope, which it starts in that folder.
+  std::vector<ProjectEntry> projects;
 };
 
 struct CheckReport {

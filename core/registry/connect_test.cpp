@@ -6,6 +6,7 @@
 
 #include "core/registry/launch.h"
 #include "core/registry/own_entries.h"
+#include "core/registry/write_config.h"
 #include "core/workspace/vault.h"
 #include "testsupport/json_text.h"
 #include "testsupport/temp_home.h"
@@ -186,15 +187,28 @@ TEST_F(Connect, TheServersOwnAnswerIsTheLastWayToItsVersion) {
 }
 
 TEST_F(Connect, DisabledEntriesPerFlavour) {
-  // Claude keeps our switched-off entry switched off: rewriting it changes nothing.
+  // Claude Code starts our entry whatever its "disabled" says: it is the same, nothing written.
   claude_file(fmt::format(R"("hwpx": {{"type":"stdio","command":{},"args":[{}],"disabled":true}})",
                           json_string(node()), json_string(hwpx_script())));
   const std::string before = claude_text();
   auto r = connect_tool(*tool_by_id("hwpx"), ConfigTarget::ClaudeCode, dirs());
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r->kind, Kind::refreshed);
-  EXPECT_FALSE(r->written->changed);
+  EXPECT_EQ(r->kind, Kind::same);
+  EXPECT_FALSE(r->written);
   EXPECT_EQ(claude_text(), before);
+  // Codex does not start our entry the teacher switched off, and it stays off: no row may say
+  // it was connected again when nothing was written.
+  const fs::path codex = home() / ".codex" / "config.toml";
+  const std::string off = fmt::format(
+      "[mcp_servers.hwpx]\ncommand = '{}'\nargs = ['{}']\nstartup_timeout_sec = 60\nenabled = false\n",
+      node(), hwpx_script());
+  write_file(codex, off);
+  r = connect_tool(*tool_by_id("hwpx"), ConfigTarget::Codex, dirs());
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->kind, Kind::kept);
+  EXPECT_EQ(r->decision, "꺼 둔 연결이라 그대로 둠(AI 가 띄우지 않음 — 켜려면 그 연결을 켜세요)");
+  EXPECT_FALSE(r->written);
+  EXPECT_EQ(read_file(codex), off);
   // Antigravity switches it on again.
   const fs::path agy = home() / ".gemini" / "config" / "mcp_config.json";
   write_file(agy, fmt::format(R"({{"mcpServers": {{"hwpx-mcp": {{"command":{},"args":[{}],"disabled":true}}}}}})",
@@ -237,6 +251,27 @@ TEST_F(Connect, TheLawKeyComesOverOnceFromAnExistingEntry) {
   claude_file(R"("d": {"env": {"VELLUMAR_LAW_OC": "key-d"}})");
   ASSERT_TRUE(connect_tool(*tool_by_id("law"), ConfigTarget::ClaudeCode, dirs()));
   EXPECT_EQ(workspace::vault_get("law-oc"), "key-c");
+}
+
+// Once the key is in the vault and our entry no longer carries it, no backup the program made
+// of the file keeps it in plain text either.
+TEST_F(Connect, TheLawKeyLeavesTheProgramsBackupsWhenItMovesToTheVault) {
+  write_file(tool_dir(*tool_by_id("law"), local()) / "law-mcp.mjs", "");
+  write_file(relay_program(local()), "");
+  claude_file(R"("law": {"command": "old", "env": {"VELLUMAR_LAW_OC": "oc-secret-7"}})");
+  // An earlier run's backup of the file, holding the key too.
+  ASSERT_TRUE(connect_tool(*tool_by_id("hwpx"), ConfigTarget::ClaudeCode, dirs()));
+  auto r = connect_tool(*tool_by_id("law"), ConfigTarget::ClaudeCode, dirs());
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(workspace::vault_get("law-oc"), "oc-secret-7");
+  EXPECT_EQ(claude_text().find("oc-secret-7"), std::string::npos);
+  const auto backups = config_backups(home() / ".claude.json");
+  ASSERT_EQ(backups.size(), 2u);
+  for (const fs::path& backup : backups) {
+    const std::string kept = read_file(backup);
+    EXPECT_EQ(kept.find("oc-secret-7"), std::string::npos) << kept;
+    EXPECT_NE(kept.find(R"("VELLUMAR_LAW_OC": "")"), std::string::npos) << kept;
+  }
 }
 
 struct ModuleCase {

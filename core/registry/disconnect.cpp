@@ -12,8 +12,6 @@
 #include "core/registry/own_entries.h"
 #include "core/registry/server_entries.h"
 #include "core/registry/target_file.h"
-#include "core/registry/toml_body.h"
-#include "core/registry/toml_tables.h"
 #include "core/registry/tools.h"
 #include "core/registry/utf8.h"
 #include "core/workspace/file_replace.h"
@@ -33,21 +31,6 @@ SetupStep row(std::string_view what, std::string_view status, std::string text) 
 bool exists_at(const fs::path& p) {
   std::error_code ec;
   return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
-}
-
-// The tool folders, then the private Node runtime and the relay.
-std::vector<fs::path> own_folders(const fs::path& local) {
-  std::vector<fs::path> out;
-  for (const ToolSpec& tool : tool_specs()) out.push_back(tool_dir(tool, local));
-  out.push_back(programs_dir(local) / "vellumar-node");
-  out.push_back(programs_dir(local) / "vellumar-relay");
-  return out;
-}
-
-std::string root_prefix(const fs::path& folder) {
-  std::string key = path_key(folder.string());
-  while (key.ends_with('\\')) key.pop_back();
-  return key + '\\';
 }
 
 // The sub-agent files where the set-up places them, under the home folder.
@@ -74,46 +57,6 @@ bool carries_mark(const fs::path& p) {
   return text.find(kAgentFileMark) != std::string::npos;
 }
 
-// Codex servers written in one line (inline tables or dotted keys, under [mcp_servers] or at
-// the top) are no tables, so the reader does not list them; an own one among them must still be
-// found, so that its removal is refused out loud and the tool folders stay.
-std::vector<McpEntry> codex_one_line_servers(std::string_view text) {
-  const auto lines = toml_lines(strip_bom(text));
-  const auto tables = toml_tables(lines);
-  Json servers = Json::object();
-  auto merge = [&](const std::string& name, const Json& object) {
-    if (!object.is_object()) return;
-    for (const auto& [key, value] : object.items()) servers[name][key] = value;
-  };
-  // `top`: keys still begin with "mcp_servers".
-  auto take = [&](size_t from, size_t to, bool top) {
-    std::string body;
-    for (size_t i = from; i < to; ++i) body += lines[i].text + "\n";
-    const Json pairs = toml_read_body(body);
-    for (const auto& [key, value] : pairs.items()) {
-      std::vector<std::string> parts = toml_key_parts(key);
-      if (top) {
-        if (parts.front() != "mcp_servers") continue;
-        parts.erase(parts.begin());
-      }
-      if (parts.empty()) {
-        if (value.is_object())
-          for (const auto& [name, object] : value.items()) merge(name, object);
-      } else if (parts.size() == 1) {
-        merge(parts[0], value);
-      } else if (parts.size() == 2) {
-        servers[parts[0]][parts[1]] = value;
-      }
-    }
-  };
-  take(0, tables.empty() ? lines.size() : tables.front().header, true);
-  for (const TomlTable& t : tables)
-    if (t.keys.size() == 1 && t.keys[0] == "mcp_servers") take(t.header + 1, t.last + 1, false);
-  std::vector<McpEntry> out;
-  for (const auto& [name, object] : servers.items()) out.push_back(entry_from_value(name, object));
-  return out;
-}
-
 void remove_target_entries(workspace::ConfigTarget target, const workspace::KnownDirs& dirs,
                            const std::vector<std::string>& roots, std::vector<SetupStep>& rows) {
   const std::string label(workspace::target_label(target));
@@ -124,20 +67,38 @@ void remove_target_entries(workspace::ConfigTarget target, const workspace::Know
     rows.push_back(row(label, "fail", fmt::format("{} — {}", file.path.string(), *file.error)));
     return;
   }
-  std::vector<McpEntry> entries = std::move(file.entries);
-  if (target == workspace::ConfigTarget::Codex && kept.file)
-    for (McpEntry& e : codex_one_line_servers(kept.file->bytes)) entries.push_back(std::move(e));
   std::vector<std::string> names;
-  for (const McpEntry& e : entries)
+  for (const McpEntry& e : file.entries)
     if (entry_is_ours(roots, e) && std::find(names.begin(), names.end(), e.name) == names.end())
       names.push_back(e.name);
-  if (names.empty()) {
+  // Claude Code also starts the servers of the project folder it runs in.
+  std::vector<std::pair<std::string, std::string>> in_projects;
+  if (target == workspace::ConfigTarget::ClaudeCode && kept.file)
+    for (const ProjectEntry& p : claude_project_entries(kept.file->bytes)) {
+      std::pair<std::string, std::string> one{p.project, p.entry.name};
+      if (entry_is_ours(roots, p.entry) &&
+          std::find(in_projects.begin(), in_projects.end(), one) == in_projects.end())
+        in_projects.push_back(std::move(one));
+    }
+  if (names.empty() && in_projects.empty()) {
     rows.push_back(row(label, "kept", "VELLUMAR 가 넣은 연결이 없음"));
     return;
   }
-  const auto removed = remove_entries_each(target, dirs, names, &kept);
-  for (size_t i = 0; i < names.size(); ++i)
-    rows.push_back(removal_row(fmt::format("{} · {}", label, names[i]), removed[i]));
+  bool failed = false;
+  if (!names.empty()) {
+    const auto removed = remove_entries_each(target, dirs, names, &kept);
+    for (size_t i = 0; i < names.size(); ++i) {
+      rows.push_back(removal_row(fmt::format("{} · {}", label, names[i]), removed[i]));
+      failed = failed || !removed[i];
+    }
+  }
+  if (in_projects.empty()) return;
+  // One write for them all; after a failure above the file is left as it is.
+  RegistryResult<PutResult> removed =
+      failed ? std::unexpected(RegistryError::shape("위의 연결을 빼지 못해 이 파일은 고치지 않았습니다"))
+             : remove_project_entries(dirs, in_projects);
+  for (const auto& [project, name] : in_projects)
+    rows.push_back(removal_row(fmt::format("{} · {} · {}", label, project, name), removed));
 }
 
 void remove_folder(const fs::path& folder, std::vector<SetupStep>& rows) {
@@ -167,8 +128,7 @@ SetupStep removal_row(std::string what, const RegistryResult<PutResult>& removed
 std::vector<SetupStep> disconnect_all(const workspace::KnownDirs& dirs, bool tools) {
   std::vector<SetupStep> rows;
   const std::vector<fs::path> folders = own_folders(dirs.local);
-  std::vector<std::string> roots;
-  for (const fs::path& f : folders) roots.push_back(root_prefix(f));
+  const std::vector<std::string> roots = own_root_prefixes(dirs.local);
 
   backup_scope_begin();
   for (workspace::ConfigTarget target : workspace::kConfigTargets)

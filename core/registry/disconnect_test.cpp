@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/registry/agent_files.h"
 #include "core/registry/launch.h"
 #include "core/registry/tools.h"
@@ -181,6 +183,9 @@ TEST_F(Disconnect, OurCodexServersInOneLineFormAreRefusedOutLoud) {
       fmt::format("mcp_servers.hwpx.command = '{}'\n\n[profile]\nx = 1\n", node()),
       fmt::format("mcp_servers = {{ hwpx = {{ command = '{}' }} }}\n", node()),
       fmt::format("[mcp_servers]\nhwpx.command = '{}'\n", node()),
+      // Keys written with escapes are the same names, as Codex reads them.
+      fmt::format("[mcp_servers]\n\"hw\\u0070x\".command = '{}'\n\"hw\\u0070x\".args = ['x']\n", node()),
+      fmt::format("mcp_servers.\"hw\\u0070x\".command = '{}'\n", node()),
   };
   for (const std::string& text : forms) {
     write_file(codex(), text);
@@ -198,6 +203,119 @@ TEST_F(Disconnect, OurCodexServersInOneLineFormAreRefusedOutLoud) {
   write_file(codex(), "[mcp_servers]\nmine = { command = 'python' }\n");
   EXPECT_EQ(disconnect_all(dirs(), false),
             (std::vector<SetupStep>{row("Codex", "kept", "VELLUMAR 가 넣은 연결이 없음")}));
+}
+
+// A removal that could not be written is a failing row with its reason, never "already gone",
+// and the tool folders the file still names stay.
+TEST_F(Disconnect, AWriteThatFailsIsAFailingRowAndTheFoldersStay) {
+  const std::string hwpx = (programs() / "hwpx-mcp" / "hwpx-mcp.mjs").string();
+  const std::string code = fmt::format("{{\"mcpServers\": {{\"hwpx\": {{\"command\": {}, \"args\": [{}]}}}}}}\n",
+                                       json_string(node()), json_string(hwpx));
+  const std::string codex_text = fmt::format("[mcp_servers.hwpx]\ncommand = '{}'\n", node());
+  struct Case {
+    const char* what;
+    fs::path file;
+    std::string text;
+    std::function<void()> block;
+    std::string row_what;
+    std::string text_starts;
+  } cases[] = {
+      // An empty folder of ours there would give way to the lock; one with a file in it stays.
+      {"a folder in the place of the lock file", claude_code(), code,
+       [&] { write_file(home() / ".claude.json.lock-vellumar" / "keep", ""); }, "Claude Code · hwpx",
+       fmt::format("빼지 못함 — 파일을 다루지 못했습니다: {} 을(를) 고치려고 잠그지 못했습니다(잠금 파일 {}: ",
+                   claude_code().string(), (home() / ".claude.json.lock-vellumar").string())},
+      {"the same for Codex", codex(), codex_text,
+       [&] { write_file(home() / ".codex" / "config.toml.lock-vellumar" / "keep", ""); }, "Codex · hwpx",
+       fmt::format("빼지 못함 — 파일을 다루지 못했습니다: {} 을(를) 고치려고 잠그지 못했습니다(잠금 파일 {}: ",
+                   codex().string(), (home() / ".codex" / "config.toml.lock-vellumar").string())},
+      {"a read-only file", claude_code(), code,
+       [&] { fs::permissions(claude_code(), fs::perms::owner_read | fs::perms::group_read); },
+       "Claude Code · hwpx",
+       "빼지 못함 — 읽기 전용 파일이라 고치지 않았습니다(읽기 전용을 풀고 다시 하세요): " +
+           claude_code().string()},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(home());
+    fs::remove_all(local());
+    write_file(c.file, c.text);
+    write_file(programs() / "hwpx-mcp" / "hwpx-mcp.mjs", "");
+    write_file(node(), "");
+    c.block();
+    const std::vector<SetupStep> rows = disconnect_all(dirs(), true);
+    ASSERT_EQ(rows.size(), 2u) << c.what;
+    EXPECT_EQ(rows[0].what, c.row_what) << c.what;
+    EXPECT_EQ(rows[0].status, "fail") << c.what;
+    // Whatever stops the write, the row fails and names the file.
+    EXPECT_TRUE(rows[0].text.starts_with("빼지 못함 — ")) << c.what << ": " << rows[0].text;
+    EXPECT_NE(rows[0].text.find(c.file.filename().string()), std::string::npos) << rows[0].text;
+    // Windows takes a folder in the lock's place for a lock held elsewhere, and says so.
+#ifndef _WIN32
+    EXPECT_TRUE(rows[0].text.starts_with(c.text_starts)) << c.what << ": " << rows[0].text;
+#endif
+    EXPECT_EQ(rows[1], row("도구 폴더", "skip",
+                           "연결을 다 빼지 못해 도구 폴더는 그대로 둠 — AI 프로그램을 모두 닫고 다시 누르세요"))
+        << c.what;
+    EXPECT_EQ(read_file(c.file), c.text) << c.what;
+    EXPECT_TRUE(fs::exists(programs() / "hwpx-mcp" / "hwpx-mcp.mjs")) << c.what;
+    EXPECT_TRUE(fs::exists(node())) << c.what;
+    EXPECT_EQ(backups_beside(c.file), 0u) << c.what;
+    // Writable again, so that the folder can go (Windows keeps a read-only file).
+    fs::permissions(c.file, fs::perms::owner_write, fs::perm_options::add);
+  }
+}
+
+// The shapes that once came out broken: whatever the comments around our entry, the file is
+// left readable and holds the teacher's entry.
+TEST_F(Disconnect, CommentsAroundOurEntryNeverLeaveABrokenFile) {
+  const std::string hwpx = (programs() / "hwpx-mcp" / "hwpx-mcp.mjs").string();
+  const std::string ours = fmt::format("{{\"command\": {}, \"args\": [{}]}}", json_string(node()),
+                                       json_string(hwpx));
+  const std::string texts[] = {
+      "{\n  \"mcpServers\": {\n    \"mine\": {\"command\": \"x\"}, // note\n    \"hwpx\": " + ours +
+          " /* a\n    b */\n  }\n}\n",
+      "{\"mcpServers\": {\"mine\": {\"command\": \"x\"} /* docs: https://example.org/mine */,\n\"hwpx\": " +
+          ours + " /* our tool\n for hwpx files */\n}}",
+      "{\"mcpServers\": {\"mine\": {\"command\": \"x\"},\n\"hwpx\": " + ours +
+          " /* docs: https://example.org/mine */,\n\"hwpx\": " + ours + " /* our tool\n for hwpx files */\n}}",
+  };
+  for (const std::string& text : texts) {
+    write_file(claude_code(), text);
+    EXPECT_EQ(disconnect_all(dirs(), false),
+              std::vector<SetupStep>{row("Claude Code · hwpx", "ok", "연결 뺌(고치기 전 백업 남김)")})
+        << text;
+    auto after = parse_entries(workspace::FileFlavour::Json, read_file(claude_code()));
+    ASSERT_TRUE(after) << read_file(claude_code());
+    ASSERT_EQ(after->size(), 1u);
+    EXPECT_EQ((*after)[0].name, "mine");
+  }
+}
+
+// Claude Code starts the servers of the project folder it runs in: ours go from there too.
+TEST_F(Disconnect, ClaudeCodesProjectFoldersAreLookedInto) {
+  const std::string hwpx = (programs() / "hwpx-mcp" / "hwpx-mcp.mjs").string();
+  const std::string ours = fmt::format("{{\"command\": {}, \"args\": [{}]}}", json_string(node()),
+                                       json_string(hwpx));
+  const std::string before =
+      "{\n  \"mcpServers\": {\"hwpx\": " + ours + "},\n  \"projects\": {\n"
+      "    \"/home/t/수업\": {\n      \"mcpServers\": {\n        \"mine\": {\"command\": \"x\"},\n"
+      "        \"hwpx\": " + ours + "\n      },\n      \"allowedTools\": []\n    },\n"
+      "    \"/home/t/other\": {\"mcpServers\": {\"hwpx\": " + ours + "}}\n  }\n}\n";
+  const std::string after =
+      "{\n  \"mcpServers\": {},\n  \"projects\": {\n"
+      "    \"/home/t/수업\": {\n      \"mcpServers\": {\n        \"mine\": {\"command\": \"x\"}\n"
+      "      },\n      \"allowedTools\": []\n    },\n"
+      "    \"/home/t/other\": {\"mcpServers\": {}}\n  }\n}\n";
+  write_file(claude_code(), before);
+  EXPECT_EQ(disconnect_all(dirs(), false),
+            (std::vector<SetupStep>{
+                row("Claude Code · hwpx", "ok", "연결 뺌(고치기 전 백업 남김)"),
+                row("Claude Code · /home/t/수업 · hwpx", "ok", "연결 뺌(고치기 전 백업 남김)"),
+                row("Claude Code · /home/t/other · hwpx", "ok", "연결 뺌(고치기 전 백업 남김)")}));
+  EXPECT_EQ(read_file(claude_code()), after);
+  EXPECT_EQ(backups_beside(claude_code()), 1u);
+  EXPECT_EQ(disconnect_all(dirs(), false),
+            std::vector<SetupStep>{row("Claude Code", "kept", "VELLUMAR 가 넣은 연결이 없음")});
 }
 
 TEST_F(Disconnect, WithoutToolsOrAgentsOnlyWhatExistsIsReported) {

@@ -1,5 +1,7 @@
 #include "core/registry/json_edit.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -84,41 +86,86 @@ TextEdit replace_value(std::string_view text, const JsonMember& m, const JsonLay
                    write_json_value(value, json_member_indent(text, m), layout));
 }
 
-bool has_line_comment(std::string_view text, std::string_view blanked, size_t from, size_t to) {
-  for (size_t p = from; p + 1 < to; ++p)
-    if (text[p] == '/' && text[p + 1] == '/' && blanked[p] == ' ') return true;
-  return false;
-}
+// The comments of an object's text, found with strings stepped over: cut ends are kept out of
+// them, since a comment cut in two would swallow, or spill, what follows it.
+class Comments {
+ public:
+  Comments(std::string_view text, size_t from, size_t to) {
+    size_t p = from;
+    while (p < to) {
+      const char c = text[p];
+      if (c == '"') {
+        p = std::min(json_string_end(text, p + 1), text.size());
+      } else if (c == '/' && p + 1 < text.size() && text[p + 1] == '*') {
+        const size_t close = text.find("*/", p + 2);
+        const size_t stop = close == std::string_view::npos ? text.size() : close + 2;
+        spans_.push_back({p, stop, false});
+        p = stop;
+      } else if (c == '/' && p + 1 < text.size() && text[p + 1] == '/') {
+        const size_t stop = std::min(text.find('\n', p), text.size());
+        spans_.push_back({p, stop, true});
+        p = stop;
+      } else {
+        ++p;
+      }
+    }
+  }
 
-// After `from`, only spaces, tabs and at most one carriage return before a line feed: the
-// position after that line feed; otherwise `otherwise`.
-size_t through_line_feed(std::string_view blanked, size_t from, size_t otherwise) {
+  // A line comment starts in [from, to).
+  bool line_comment_in(size_t from, size_t to) const {
+    for (auto it = first_from(from); it != spans_.end() && it->start < to; ++it)
+      if (it->line) return true;
+    return false;
+  }
+
+  // The first comment that starts in [from, to), if any.
+  std::optional<size_t> start_in(size_t from, size_t to) const {
+    auto it = first_from(from);
+    if (it != spans_.end() && it->start < to) return it->start;
+    return std::nullopt;
+  }
+
+  // A position that is not strictly inside a comment: the start of the comment holding `pos`.
+  size_t outside(size_t pos) const {
+    auto it = std::upper_bound(spans_.begin(), spans_.end(), pos,
+                               [](size_t p, const Span& s) { return p < s.start; });
+    if (it == spans_.begin()) return pos;
+    --it;
+    return pos > it->start && pos < it->stop ? it->start : pos;
+  }
+
+ private:
+  struct Span {
+    size_t start, stop;
+    bool line;
+  };
+  std::vector<Span>::const_iterator first_from(size_t from) const {
+    return std::lower_bound(spans_.begin(), spans_.end(), from,
+                            [](const Span& s, size_t p) { return s.start < p; });
+  }
+  std::vector<Span> spans_;
+};
+
+// After `from`, only spaces, tabs and at most one carriage return before a line feed that ends
+// the line (not one inside a block comment): the position after that line feed; otherwise
+// `otherwise`.
+size_t through_line_feed(std::string_view blanked, const Comments& comments, size_t from,
+                         size_t otherwise) {
   size_t q = from;
   int returns = 0;
   while (q < blanked.size() &&
          (is_indent_char(blanked[q]) || (blanked[q] == '\r' && returns++ == 0)))
     ++q;
-  return q < blanked.size() && blanked[q] == '\n' ? q + 1 : otherwise;
+  // A line feed inside a block comment is no end of the member's line.
+  if (q >= blanked.size() || blanked[q] != '\n' || comments.outside(q) != q) return otherwise;
+  return q + 1;
 }
 
 // Between `from` (outside any string or comment) and `end` only white space, commas and
 // comments stand. The start of a comment that `end` would cut in two, if there is one.
-std::optional<size_t> comment_cut_at(std::string_view text, size_t from, size_t end) {
-  size_t p = from;
-  while (p < end) {
-    if (text.substr(p, 2) == "/*") {
-      const size_t close = text.find("*/", p + 2);
-      const size_t stop = close == std::string_view::npos ? text.size() : close + 2;
-      if (stop > end) return p;
-      p = stop;
-    } else if (text.substr(p, 2) == "//") {
-      const size_t stop = std::min(text.find('\n', p), text.size());
-      if (stop > end) return p;
-      p = stop;
-    } else {
-      ++p;
-    }
-  }
+std::optional<size_t> comment_cut_at(const Comments& comments, size_t end) {
+  const size_t at = comments.outside(end);
+  if (at != end) return at;
   return std::nullopt;
 }
 
@@ -137,6 +184,7 @@ TextEdit cut_member(std::string_view text, std::string_view blanked, const JsonS
   }
   const bool comma_followed = after != m.value_end;
   const bool own_line = json_member_indent(text, m).has_value();
+  const Comments comments(text, object.open, object.end);
   TextEdit edit;
   if (index + 1 < ms.size()) {
     const size_t limit = ms[index + 1].key_start;
@@ -145,10 +193,10 @@ TextEdit cut_member(std::string_view text, std::string_view blanked, const JsonS
     while (end < n && is_indent_char(blanked[end])) ++end;
     if (own_line) {
       start = line_start(text, m.key_start);
-      end = through_line_feed(blanked, after, end);
+      end = through_line_feed(blanked, comments, after, end);
     }
     end = std::min(end, limit);
-    if (const auto comment = comment_cut_at(text, m.value_end, end)) {
+    if (const auto comment = comment_cut_at(comments, end)) {
       // A comment that runs on past the cut (a block over several lines) stays whole, at the
       // member's place.
       start = m.key_start;
@@ -171,11 +219,11 @@ TextEdit cut_member(std::string_view text, std::string_view blanked, const JsonS
   size_t end = after;
   if (own_line) {
     const size_t ls = line_start(text, m.key_start);
-    if (has_line_comment(text, blanked, prev.value_end, ls)) {
+    if (comments.line_comment_in(prev.value_end, ls)) {
       // Joining this line onto the previous one would put what follows into its line comment:
       // keep the line break and cut only this line's own text.
       start = ls;
-      end = through_line_feed(blanked, after, end);
+      end = through_line_feed(blanked, comments, after, end);
     } else {
       start = ls > 0 ? ls - 1 : 0;
       if (start > 0 && text[start - 1] == '\r') --start;
@@ -319,6 +367,25 @@ JsonResult<std::optional<TextEdit>> remove_first_in(const Prepared& p, std::stri
   return std::optional<TextEdit>();
 }
 
+// Every member of the removal's name cut out of `map`, the text of one object.
+void cut_every(std::string& map, JsonRemoval& removal) {
+  // Each pass takes one copy of the name and shortens the text, so the loop ends.
+  std::string storage;
+  for (;;) {
+    const std::string_view blanked = blank_json_comments_if_any(map, storage);
+    auto object = json_read_object(blanked, 0);
+    if (!object) {
+      removal.failure = JsonFailure::because(object.error());
+      return;
+    }
+    const JsonMember* found = first_member(*object, removal.name);
+    if (found == nullptr) return;
+    const size_t index = static_cast<size_t>(found - object->members.data());
+    map = cut_member(map, blanked, *object, index).apply(map);
+    removal.changed = true;
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> json_member_indent(std::string_view text, const JsonMember& m) {
@@ -417,25 +484,58 @@ JsonResult<TextEdit> json_remove_each_edit(std::string_view text, const JsonScan
     if (removal.failure || nothing || !p.view.servers) continue;
     if (!map) map = std::string(p.body.substr(p.view.servers->open,
                                               p.view.servers->end - p.view.servers->open));
-    // Each pass takes one copy of the name and shortens the text, so the loop ends.
-    std::string storage;
-    for (;;) {
-      const std::string_view blanked = blank_json_comments_if_any(*map, storage);
-      auto object = json_read_object(blanked, 0);
-      if (!object) {
-        removal.failure = JsonFailure::because(object.error());
-        break;
-      }
-      const JsonMember* found = first_member(*object, removal.name);
-      if (found == nullptr) break;
-      const size_t index = static_cast<size_t>(found - object->members.data());
-      *map = cut_member(*map, blanked, *object, index).apply(*map);
-      removal.changed = true;
-    }
+    cut_every(*map, removal);
   }
   if (!map) return TextEdit();
   TextEdit edit;
   edit.replace(p.view.servers->open, p.view.servers->end, std::move(*map));
+  return std::move(edit).shifted(bom);
+}
+
+JsonResult<std::vector<JsonProjectServers>> json_project_servers(std::string_view blanked,
+                                                                  const JsonScan& read) {
+  std::vector<JsonProjectServers> out;
+  for (const JsonMember& top : read.view.top.members) {
+    if (top.key != "projects" || blanked[top.value_start] != '{') continue;
+    auto projects = json_read_object(blanked, top.value_start);
+    if (!projects) return std::unexpected(JsonFailure::because(projects.error()));
+    for (const JsonMember& project : projects->members) {
+      if (blanked[project.value_start] != '{') continue;
+      auto settings = json_read_object(blanked, project.value_start);
+      if (!settings) return std::unexpected(JsonFailure::because(settings.error()));
+      for (const JsonMember& m : settings->members) {
+        if (m.key != "mcpServers" || blanked[m.value_start] != '{') continue;
+        auto servers = json_read_object(blanked, m.value_start);
+        if (!servers) return std::unexpected(JsonFailure::because(servers.error()));
+        out.push_back({project.key, std::move(*servers)});
+      }
+    }
+  }
+  return out;
+}
+
+JsonResult<TextEdit> json_remove_project_edit(
+    std::string_view text, const JsonScan& read,
+    std::span<const std::pair<std::string, std::string>> which) {
+  const std::string_view body = strip_bom(text);
+  const size_t bom = text.size() - body.size();
+  std::string storage;
+  const std::string_view blanked = read.blanks ? blank_json_comments_if_any(body, storage) : body;
+  auto projects = json_project_servers(blanked, read);
+  if (!projects) return std::unexpected(projects.error());
+  TextEdit edit;  // the maps come in text order, none inside another
+  for (const JsonProjectServers& project : *projects) {
+    std::optional<std::string> map;
+    for (const auto& [folder, name] : which) {
+      if (folder != project.project || first_member(project.servers, name) == nullptr) continue;
+      if (!map) map = std::string(body.substr(project.servers.open,
+                                              project.servers.end - project.servers.open));
+      JsonRemoval removal{name};
+      cut_every(*map, removal);
+      if (removal.failure) return std::unexpected(*removal.failure);
+    }
+    if (map) edit.replace(project.servers.open, project.servers.end, std::move(*map));
+  }
   return std::move(edit).shifted(bom);
 }
 

@@ -63,4 +63,20 @@ struct JsonRemoval {
                                                          const JsonScan* read,
                                                          std::span<JsonRemoval> names);
 
+// Claude Code's project scope: the server map of each project folder
+// (projects["<folder>"].mcpServers), which Claude Code starts in that folder. Every top-level
+// "projects" and every folder counts, a repeated one too. `blanked` is the body blanked.
+struct JsonProjectServers {
+  std::string project;  // the folder, decoded
+  JsonSpanObject servers;
+};
+[[nodiscard]] JsonResult<std::vector<JsonProjectServers>> json_project_servers(
+    std::string_view blanked, const JsonScan& read);
+
+// Every server of each (project, name) taken out of that project's map (its every copy), as
+// replacements of the text.
+[[nodiscard]] JsonResult<TextEdit> json_remove_project_edit(
+    std::string_view text, const JsonScan& read,
+    std::span<const std::pair<std::string, std::string>> which);
+
 }  // namespace vellumar::registry

@@ -83,6 +83,11 @@ TEST(WriteJsonText, SetsServerKeepingEveryOtherByte) {
        "{\n  \"mcpServers\": {\n    \"a\": 1, /* note\n more */\n  }\n}",
        "{\n  \"mcpServers\": {\n    \"a\": 1,\n    \"x\": {\n      \"command\": \"c\"\n    }, /* note\n more */\n"
        "  }\n}"},
+      {"name twice, a block comment holding an address between: the later one goes",
+       "{\"mcpServers\": {\"x\": {\"command\": \"N\"} /* docs: https://example.org/mine */,\n"
+       "\"x\": {\"command\": \"N\"} /* our tool\n for hwpx files */\n}}",
+       "{\"mcpServers\": {\"x\": {\"command\":\"c\"} /* docs: https://example.org/mine */ /* our tool\n"
+       " for hwpx files */\n}}"},
       {"empty server map on an indented line", "{\n    \"mcpServers\": {}\n}",
        "{\n    \"mcpServers\": {\n        \"x\": {\n            \"command\": \"c\"\n        }\n"
        "    }\n}"},
@@ -242,6 +247,18 @@ TEST(RemoveJsonMember, CutsTheFirstMemberOfTheName) {
       {"last, after a block comment over lines",
        "{\n  \"mcpServers\": {\n    \"a\": 1, /* x\n y */\n    \"b\": 2\n  }\n}", "b",
        "{\n  \"mcpServers\": {\n    \"a\": 1 /* x\n y */\n  }\n}"},
+      // The cut ends where a comment starts: a line feed inside a block comment ends no line, and
+      // "//" inside a block comment starts no line comment.
+      {"last after a line comment, a block comment over lines after it",
+       "{\n  \"mcpServers\": {\n    \"mine\": {\"command\": \"x\"}, // note\n"
+       "    \"hwpx\": {\"command\": \"N\", \"args\": [\"H\"]} /* a\n    b */\n  }\n}",
+       "hwpx", "{\n  \"mcpServers\": {\n    \"mine\": {\"command\": \"x\"} // note\n /* a\n    b */\n  }\n}"},
+      {"last after a block comment holding an address, a block comment over lines after it",
+       "{\"mcpServers\": {\"mine\": {\"command\": \"x\"} /* docs: https://example.org/mine */,\n"
+       "\"hwpx\": {\"command\": \"N\"} /* our tool\n for hwpx files */\n}}",
+       "hwpx",
+       "{\"mcpServers\": {\"mine\": {\"command\": \"x\"} /* docs: https://example.org/mine */ /* our tool\n"
+       " for hwpx files */\n}}"},
       {"first of two with the same name", "{\"mcpServers\": {\"a\": 1, \"a\": 2}}", "a",
        "{\"mcpServers\": {\"a\": 2}}"},
       {"name absent", two, "zz", two},

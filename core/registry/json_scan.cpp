@@ -79,6 +79,7 @@ class Scanner {
     // Only white space and comments may follow the value.
     if (p < n_) return fault(p);
     out.blanks = blanks_;
+    out.lone_surrogates = lone_;
     for (size_t i = 0; i < out.view.top.members.size(); ++i) {
       const JsonMember& m = out.view.top.members[i];
       if (m.key == "mcpServers" && b_[m.value_start] != '{') {
@@ -254,13 +255,14 @@ class Scanner {
       case 'u': {
         const int first = code_unit(p + 2);
         if (first < 0) return fault(p);
-        if (first >= 0xDC00 && first <= 0xDFFF) return fault(p);
-        if (first < 0xD800 || first > 0xDBFF) return p + 6;
-        // A high surrogate must be followed by an escaped low one.
-        if (p + 7 >= n_ || b_[p + 6] != '\\' || b_[p + 7] != 'u') return fault(p + 6);
-        const int second = code_unit(p + 8);
-        if (second < 0xDC00 || second > 0xDFFF) return fault(p + 6);
-        return p + 12;
+        if (first < 0xD800 || first > 0xDFFF) return p + 6;
+        // A surrogate without its partner is read as the agents read it: a string holding it.
+        if (first <= 0xDBFF && p + 7 < n_ && b_[p + 6] == '\\' && b_[p + 7] == 'u') {
+          const int second = code_unit(p + 8);
+          if (second >= 0xDC00 && second <= 0xDFFF) return p + 12;
+        }
+        lone_ = true;
+        return p + 6;
       }
       default:
         return fault(p);
@@ -330,7 +332,7 @@ class Scanner {
   static std::string key_text(std::string_view quoted, bool escaped) {
     if (!escaped) return std::string(quoted.substr(1, quoted.size() - 2));
     try {
-      return nlohmann::json::parse(quoted).get<std::string>();
+      return nlohmann::json::parse(json_mend_surrogates(quoted)).get<std::string>();
     } catch (const nlohmann::json::exception&) {
       return std::string();  // cannot happen: the escapes were checked
     }
@@ -462,6 +464,7 @@ class Scanner {
   size_t n_;
   bool utf8_checked_;
   bool blanks_ = false;
+  mutable bool lone_ = false;
   size_t past_comma_from_ = std::string_view::npos;
   size_t past_comma_ = 0;
 };
@@ -552,7 +555,7 @@ class OrderedBuilder : public nlohmann::json_sax<Json> {
 JsonFailure json_scan_failure(std::string_view text, const JsonScanFault& fault) {
   if (fault.kind == JsonScanFault::Kind::syntax) {
     // The reader's own words place the fault as the teacher would count.
-    const std::string blanked = blank_json_comments(text);
+    const std::string blanked = json_mend_surrogates(blank_json_comments(text));
     if (auto reader = workspace::json_reader_fault(blanked)) {
       size_t line = 0, column = 0;
       const char* at = std::strstr(reader->what.c_str(), " at line ");
@@ -571,20 +574,25 @@ JsonResult<JsonScan> read_json_config(std::string_view body, bool utf8_checked) 
   return std::move(*scan);
 }
 
+Json json_value_at(std::string_view body, size_t start, size_t end, const JsonScan& read) {
+  const std::string_view span = body.substr(start, end - start);
+  // Blanking the span alone gives the same bytes as blanking the whole text there: it starts
+  // and ends outside any string or comment.
+  std::string blanked;
+  if (read.blanks) blanked = blank_json_comments(span);
+  if (read.lone_surrogates) blanked = json_mend_surrogates(read.blanks ? std::string_view(blanked) : span);
+  const std::string_view text = read.blanks || read.lone_surrogates ? std::string_view(blanked) : span;
+  OrderedBuilder builder;
+  if (!Json::sax_parse(text.begin(), text.end(), &builder)) return Json();
+  return std::move(builder.root);
+}
+
 Json json_config_servers(std::string_view body, const JsonScan& read) {
   const JsonMember* last = nullptr;
   for (const JsonMember& m : read.view.top.members)
     if (m.key == "mcpServers") last = &m;
   if (last == nullptr || body[last->value_start] != '{') return Json();
-  const std::string_view span = body.substr(last->value_start, last->value_end - last->value_start);
-  // Blanking the span alone gives the same bytes as blanking the whole text there: it starts
-  // and ends outside any string or comment.
-  std::string blanked;
-  if (read.blanks) blanked = blank_json_comments(span);
-  const std::string_view text = read.blanks ? std::string_view(blanked) : span;
-  OrderedBuilder builder;
-  if (!Json::sax_parse(text.begin(), text.end(), &builder)) return Json();
-  return std::move(builder.root);
+  return json_value_at(body, last->value_start, last->value_end, read);
 }
 
 }  // namespace vellumar::registry

@@ -17,6 +17,8 @@ struct JsonScan {
   // whose value is an object, as the span reader gives them.
   ServersView view;
   bool blanks = false;  // a comment or a trailing comma was seen: the editors need the text blanked
+  // A string holds a lone surrogate escape: the JSON reader needs it mended (json_mend_surrogates).
+  bool lone_surrogates = false;
 };
 
 struct JsonScanFault {
@@ -39,6 +41,10 @@ JsonFailure json_scan_failure(std::string_view text, const JsonScanFault& fault)
 // is no object fails.
 [[nodiscard]] JsonResult<JsonScan> read_json_config(std::string_view body,
                                                     bool utf8_checked = false);
+
+// The value whose text is body[start, end) (a span the pass or the span reader gave), read as
+// the agents read it; null when it does not read.
+Json json_value_at(std::string_view body, size_t start, size_t end, const JsonScan& read);
 
 // The server map as the agents read it: the value of the last top-level member "mcpServers" when
 // it is an object (members in order, a repeated name taking the last value at the place of the

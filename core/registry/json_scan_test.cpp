@@ -16,7 +16,8 @@ using workspace::kJsonDepthLimit;
 // What the pass must agree with: the comments blanked, then the JSON reader, within the bounds.
 bool reader_reads(std::string_view text) {
   const std::string blanked = blank_json_comments(text);
-  return workspace::json_within_bounds(blanked) && nlohmann::json::accept(blanked);
+  return workspace::json_within_bounds(blanked) &&
+         nlohmann::json::accept(json_mend_surrogates(blanked));
 }
 
 TEST(JsonScan, ReadsExactlyWhatTheReaderReads) {

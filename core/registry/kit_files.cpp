@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <set>
 #include <system_error>
 
 #include "core/workspace/file_replace.h"
+#include "core/workspace/leftovers.h"
+#include "platform/rename.h"
 
 namespace vellumar::registry {
 namespace fs = std::filesystem;
@@ -46,6 +51,38 @@ Result<void> write_bytes(const fs::path& path, std::string_view bytes) {
   out.close();
   if (!out) return fail(std::make_error_code(std::errc::io_error).message());
   return {};
+}
+
+Result<void> write_whole(const fs::path& path, std::string_view bytes) {
+  return workspace::replace_file(path, bytes);
+}
+
+Result<bool> add_whole(const fs::path& path, std::string_view bytes) {
+  const fs::path tmp = workspace::unique_temp_path(path);
+  std::error_code ignored;
+  if (auto written = workspace::write_file_bytes(tmp, bytes); !written) {
+    fs::remove(tmp, ignored);
+    return fail(written.error());
+  }
+  const std::error_code ec = platform::rename_no_replace(tmp, path);
+  if (!ec) return true;
+  fs::remove(tmp, ignored);
+  if (ec == std::errc::file_exists) return false;
+  return fail(ec.message());
+}
+
+void remove_dead_temporaries(const fs::path& root, const std::vector<fs::path>& relative_files) {
+  std::map<fs::path, std::set<std::string>> names_by_folder;
+  for (const fs::path& rel : relative_files)
+    names_by_folder[(root / rel).parent_path()].insert(rel.filename().string());
+  for (const auto& [folder, names] : names_by_folder) {
+    workspace::remove_dead_leftovers(folder, [&](std::string_view name) -> std::optional<long> {
+      const auto at = name.rfind(".tmp-");
+      if (at == std::string_view::npos || !names.contains(std::string(name.substr(0, at))))
+        return std::nullopt;
+      return workspace::temporary_run_pid(name);
+    });
+  }
 }
 
 Result<void> make_dirs(const fs::path& folder) {

@@ -33,6 +33,51 @@ static Result<fs::path> kit_tree_of(const fs::path& bundle, int variant) {
   return tree;
 }
 
+namespace {
+
+constexpr std::string_view kKitBusy =
+    "다른 설정 작업이 업무 세션 키트를 까는 중입니다. 잠시 후 다시 해 주세요.";
+
+constexpr std::string_view kInstallingText =
+    "VELLUMAR 가 이 폴더에 업무 세션 키트를 까는 중입니다. 다 깔면 이 파일은 지워집니다.\r\n"
+    "도중에 멈췄다면 VELLUMAR 설정을 다시 돌리면 마저 깝니다.\r\n";
+
+// Two installs never place at once, and the folder is judged under the lock, so that one run
+// never takes a folder another is placing for the teacher's own.
+Result<workspace::FileLock> kit_lock(const fs::path& roaming) {
+  const fs::path folder = roaming / "VELLUMAR";
+  TRY(make_dirs(folder));
+  workspace::LockRules rules;
+  rules.busy = std::string(kKitBusy);
+  return workspace::lock_file(folder / "kit-place", rules);
+}
+
+// What killed installs left: temporaries beside the kit's files and their backups.
+void remove_dead_kit_temporaries(const fs::path& session, const fs::path& roaming,
+                                 std::vector<fs::path> files) {
+  files.push_back(fs::path(std::string(kCommonFolderName)) / std::string(kKitNoteName));
+  remove_dead_temporaries(session, files);
+  std::error_code ec;
+  for (fs::directory_iterator it(roaming / "VELLUMAR", ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    std::error_code kind_ec;
+    if (it->path().filename().string().starts_with("kit-backup-") && it->is_directory(kind_ec))
+      remove_dead_temporaries(it->path(), files);
+  }
+}
+
+// The mark goes in before anything else, straight under its name: from the first file on, the
+// folder is recognisably the kit's.
+Result<void> mark_installing(const fs::path& session) {
+  TRY(make_dirs(session));
+  const fs::path mark = session / std::string(workspace::kKitInstalling);
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(mark, ec))) return {};
+  return write_bytes(mark, kInstallingText);
+}
+
+}  // namespace
+
 Result<KitResult> kit_install_with(const fs::path& bundle, int variant, const fs::path& kit_root,
                                    const fs::path& home, const fs::path& roaming,
                                    const KitContext& context) {
@@ -41,9 +86,13 @@ Result<KitResult> kit_install_with(const fs::path& bundle, int variant, const fs
   fs::create_directories(kit_root, ec);
   if (ec) return fail("학교 자료 폴더를 만들지 못했습니다: " + ec.message());
   fs::path session = kit_root / kSessionFolderName;
+  workspace::FileLock held = TRY(kit_lock(roaming));
   if (workspace::session_folder_foreign(kit_root))
     return fail("이미 「00 업무 세션」 폴더가 있고 이 키트로 깐 것이 아닙니다 — 건드리지 않았습니다: " +
                 session.string());
+  const std::vector<fs::path> files = list_files_sorted(tree);
+  remove_dead_kit_temporaries(session, roaming, files);
+  TRY(mark_installing(session));
   KitResult result;
   result.session = session;
   result.variant = variant;
@@ -55,7 +104,9 @@ Result<KitResult> kit_install_with(const fs::path& bundle, int variant, const fs
   fs::path common = session / kCommonFolderName;
   TRY(make_dirs(common));
   // Whole or not at all: the note tells later runs which kit made the folder.
-  TRY(workspace::replace_file_locked(common / kKitNoteName, kit_version_note(variant, context.today)));
+  TRY(write_whole(common / kKitNoteName, kit_version_note(variant, context.today)));
+  fs::remove(session / std::string(workspace::kKitInstalling), ec);
+  if (ec) return fail(ec.message());
   if (variant == 0) result.skills = TRY(place_skill(bundle / "kit" / "skills", home));
   return result;
 }
@@ -70,8 +121,10 @@ Result<KitResult> kit_update_with(const fs::path& bundle, int variant, const fs:
   result.variant = variant;
   result.region_unchecked = context.region_unchecked;
   Placeholders placeholders = kit_placeholders(session, kit_root, context.extra);
+  const bool dry_run = count_only || !add_missing;
+  if (!dry_run) remove_dead_temporaries(session, list_files_sorted(tree));
   result.outcome = TRY(place_kit(tree, session, placeholders, kit_known(bundle), std::nullopt,
-                                 /*dry_run=*/count_only || !add_missing, /*add_missing_only=*/true));
+                                 dry_run, /*add_missing_only=*/true));
   if (variant == 0 && !count_only)
     result.skills = TRY(place_skill(bundle / "kit" / "skills", home));
   return result;

@@ -6,7 +6,10 @@
 #include "core/registry/kit_digest.h"
 #include "core/registry/kit_files.h"
 #include "core/registry/utf8.h"
+#include "core/workspace/file_replace.h"
+#include "core/workspace/leftovers.h"
 #include "core/workspace/utf8.h"
+#include "platform/rename.h"
 
 namespace vellumar::registry {
 namespace fs = std::filesystem;
@@ -29,10 +32,6 @@ static std::string kit_content(const std::string& kit_bytes, const fs::path& rel
   return out + fill_placeholders(placeholders, std::string(body));
 }
 
-static Result<void> write_kit_file(const fs::path& dst, const std::string& kit_bytes,
-                                   const fs::path& rel, const Placeholders& placeholders) {
-  return write_bytes(dst, kit_content(kit_bytes, rel, placeholders));
-}
 
 Result<PlaceOutcome> place_kit(const fs::path& kit_tree, const fs::path& target,
                                const Placeholders& placeholders, const std::set<std::string>& known,
@@ -52,10 +51,14 @@ Result<PlaceOutcome> place_kit(const fs::path& kit_tree, const fs::path& target,
       continue;
     }
     if (!present) {
-      ++out.added;
-      if (dry_run) continue;
+      if (dry_run) {
+        ++out.added;
+        continue;
+      }
       TRY(make_dirs(dst.parent_path()));
-      TRY(write_kit_file(dst, *kit_bytes, rel, placeholders));
+      // Never over a file that was put there meanwhile: it is left as it is.
+      if (TRY(add_whole(dst, kit_content(*kit_bytes, rel, placeholders)))) ++out.added;
+      else ++out.existing;
       continue;
     }
     std::string installed = TRY(read_bytes(dst));
@@ -75,9 +78,9 @@ Result<PlaceOutcome> place_kit(const fs::path& kit_tree, const fs::path& target,
     if (dry_run || !backup) continue;
     fs::path saved = *backup / rel;
     TRY(make_dirs(saved.parent_path()));
-    TRY(write_bytes(saved, installed));
+    TRY(write_whole(saved, installed));
     out.backup = *backup;
-    TRY(write_kit_file(dst, *kit_bytes, rel, placeholders));
+    TRY(write_whole(dst, kit_content(*kit_bytes, rel, placeholders)));
   }
   return out;
 }
@@ -88,6 +91,37 @@ static bool same_files(const fs::path& source, const fs::path& installed) {
     auto b = read_bytes(installed / rel);
     if (!a || !b || *a != *b) return false;
   }
+  return true;
+}
+
+// A skill folder goes in whole or not at all: it is copied into a staging folder beside its
+// place and renamed into it, so that a killed run never leaves half a skill that later runs would
+// take for the teacher's own. False when a folder of that name is there (then nothing is copied).
+static Result<bool> place_one_skill(const fs::path& source, const fs::path& dst) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(dst, ec))) return false;
+  const fs::path staging = workspace::unique_temp_path(dst, ".new");
+  auto drop = [&] {
+    std::error_code ignored;
+    fs::remove_all(staging, ignored);
+  };
+  auto copy = [&]() -> Result<void> {
+    TRY(make_dirs(staging));
+    for (const fs::path& rel : list_files_sorted(source)) {
+      std::string bytes = TRY(read_bytes(source / rel));
+      TRY(make_dirs((staging / rel).parent_path()));
+      TRY(write_bytes(staging / rel, bytes));
+    }
+    return {};
+  };
+  if (auto copied = copy(); !copied) {
+    drop();
+    return fail(copied.error());
+  }
+  ec = platform::rename_no_replace(staging, dst);
+  drop();
+  if (ec == std::errc::file_exists) return false;
+  if (ec) return fail(ec.message());
   return true;
 }
 
@@ -105,20 +139,20 @@ Result<std::vector<SkillPlaced>> place_skill(const fs::path& source, const fs::p
     names.push_back(it->path().filename());
   }
   std::sort(names.begin(), names.end());
+  // Staging folders of placements that were killed.
+  workspace::remove_dead_leftovers(skills, [](std::string_view entry) {
+    return workspace::temporary_run_pid(entry, ".new");
+  });
   std::vector<SkillPlaced> rows;
   for (const fs::path& name : names) {
     fs::path dst = skills / name;
-    if (fs::exists(fs::symlink_status(dst, ec))) {
-      rows.push_back({name.string(), std::nullopt, same_files(source / name, dst) ? "same" : "kept-mine"});
+    auto placed = place_one_skill(source / name, dst);
+    if (!placed) return fail(placed.error());
+    if (*placed) {
+      rows.push_back({name.string(), std::nullopt, "placed"});
       continue;
     }
-    TRY(make_dirs(dst));
-    for (const fs::path& rel : list_files_sorted(source / name)) {
-      std::string bytes = TRY(read_bytes(source / name / rel));
-      TRY(make_dirs((dst / rel).parent_path()));
-      TRY(write_bytes(dst / rel, bytes));
-    }
-    rows.push_back({name.string(), std::nullopt, "placed"});
+    rows.push_back({name.string(), std::nullopt, same_files(source / name, dst) ? "same" : "kept-mine"});
   }
   return rows;
 }

@@ -74,6 +74,24 @@ bool entry_uses_quillforge(const McpEntry& entry) {
   return false;
 }
 
+std::vector<fs::path> own_folders(const fs::path& local) {
+  std::vector<fs::path> out;
+  for (const ToolSpec& tool : tool_specs()) out.push_back(tool_dir(tool, local));
+  out.push_back(programs_dir(local) / "vellumar-node");
+  out.push_back(programs_dir(local) / "vellumar-relay");
+  return out;
+}
+
+std::vector<std::string> own_root_prefixes(const fs::path& local) {
+  std::vector<std::string> out;
+  for (const fs::path& folder : own_folders(local)) {
+    std::string key = path_key(folder.string());
+    while (key.ends_with('\\')) key.pop_back();
+    out.push_back(key + '\\');
+  }
+  return out;
+}
+
 bool entry_is_ours(std::span<const std::string> roots, const McpEntry& entry) {
   for (const std::string& p : entry_path_args(entry)) {
     std::string key = path_key(p);

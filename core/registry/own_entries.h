@@ -23,6 +23,12 @@ std::span<const std::string_view> tool_aliases(const ToolSpec& tool);
 // A path text as the recognisers compare it: ASCII lower case, every "/" read as "\".
 std::string path_key(std::string_view text);
 
+// The program's own install folders: the tool folders in catalogue order, then the private
+// Node runtime's and the relay's.
+std::vector<std::filesystem::path> own_folders(const std::filesystem::path& local);
+// The same as the roots `entry_is_ours` takes.
+std::vector<std::string> own_root_prefixes(const std::filesystem::path& local);
+
 // The command (when there is one), then every argument that holds "\" or "/".
 std::vector<std::string> entry_path_args(const McpEntry& entry);
 // One of those texts, lower-cased, holds "\quillforge\" or "/quillforge/".

@@ -1,11 +1,14 @@
 #include "core/registry/privacy_edit.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "core/registry/json_edit.h"
 #include "core/registry/json_text.h"
+#include "core/registry/toml_body.h"
 #include "core/registry/toml_tables.h"
 #include "core/registry/utf8.h"
+#include "core/workspace/json_bounds.h"
 
 namespace vellumar::registry {
 
@@ -15,6 +18,23 @@ static bool env_member_is_one(const Json& doc, std::string_view name) {
   if (env == doc.end() || !env->is_object()) return false;
   auto member = env->find(std::string(name));
   return member != env->end() && member->is_string() && member->get<std::string>() == "1";
+}
+
+std::optional<std::string> claude_settings_strict_fault(std::string_view text) {
+  const std::string_view body = strip_bom(text);
+  if (is_blank_text(body)) return std::nullopt;
+  const std::string blanked = blank_json_comments(body);
+  for (size_t at = 0; at < body.size(); ++at) {
+    if (body[at] == blanked[at]) continue;
+    const size_t line = workspace::text_place(body, at).line;
+    return body[at] == ',' ? fmt::format("{} 째 줄에 끝 쉼표가 있음", line)
+                           : fmt::format("{} 째 줄에 주석이 있음", line);
+  }
+  if (auto fault = workspace::json_reader_fault(json_mend_surrogates(body))) {
+    const auto place = workspace::text_place(body, fault->byte);
+    return fmt::format("{} 째 줄 {} 째 칸을 읽지 못함", place.line, place.column);
+  }
+  return std::nullopt;
 }
 
 RegistryResult<std::string> privacy_claude_edit(std::string_view text) {
@@ -39,48 +59,36 @@ bool claude_privacy_done(std::string_view text) {
   return true;
 }
 
-static std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
-// The value of a key = value line with its comment and blanks taken off ("false # x" -> "false").
-static std::string_view bare_value(std::string_view line, size_t eq) {
-  std::string_view value = line.substr(eq + 1);
-  if (size_t hash = value.find('#'); hash != std::string_view::npos) value = value.substr(0, hash);
-  return trim(value);
-}
-
 static std::string refusal(std::string_view table) {
   return "config.toml 을 자리만 고칠 수 없는 꼴입니다(" + std::string(table) + " 를 맨 위에 한 줄로 적음)";
 }
 
-// One table: set its "enabled" line, add one after the header, or append the table. Only real
-// key lines count: the text of a multi-line string is never a setting.
+// One table: set its "enabled" value, add the line after the header, or append the table. Only
+// the table's own top-level pairs count, read where each starts and ends: the text of a string or
+// of an array is never a setting, and only the value is replaced, its comment kept.
 static RegistryResult<std::string> set_enabled_false(const std::string& text, std::string_view table,
                                                      const std::string& le) {
   const auto lines = toml_lines(text);
   const auto tables = toml_tables(lines);
   const auto in_string = toml_string_lines(lines);
-  const auto key_line = [&](size_t i) {
-    return in_string[i] || !toml_is_content_line(lines[i].text) ? std::nullopt
-                                                                 : toml_line_key(lines[i].text);
-  };
   const size_t first_header = tables.empty() ? lines.size() : tables.front().header;
   for (size_t i = 0; i < first_header; ++i) {
     // A dotted key or an inline table at the top level would clash with an added table.
-    if (auto key = key_line(i); key && key->front() == table)
+    if (in_string[i] || !toml_is_content_line(lines[i].text)) continue;
+    if (auto key = toml_line_key(lines[i].text); key && key->front() == table)
       return std::unexpected(RegistryError::shape(refusal(table)));
   }
   for (const TomlTable& t : tables) {
     if (t.keys != std::vector<std::string>{std::string(table)}) continue;
-    for (size_t i = t.header + 1; i <= t.last && i < lines.size(); ++i) {
-      if (key_line(i) != std::vector<std::string>{"enabled"}) continue;
-      const std::string& line = lines[i].text;
-      if (bare_value(line, line.find('=')) == "false") return text;
-      size_t indent = line.find_first_not_of(" \t");
-      return text.substr(0, lines[i].start + indent) + "enabled = false" + text.substr(lines[i].end);
+    const size_t from = lines[t.header].next;
+    const size_t to = t.last > t.header ? lines[t.last].end : from;
+    const TomlPairs pairs = toml_read_pairs(std::string_view(text).substr(from, to - from));
+    for (const TomlPair& pair : pairs.pairs) {
+      if (pair.path != std::vector<std::string>{"enabled"}) continue;
+      const size_t value_at = from + pair.value_start;
+      if (std::string_view(text).substr(value_at, pair.end - pair.value_start) == "false")
+        return text;
+      return text.substr(0, value_at) + "false" + text.substr(from + pair.end);
     }
     const TomlLine& head = lines[t.header];
     std::string added = head.next == head.end ? le + "enabled = false" : "enabled = false" + le;

@@ -1,6 +1,7 @@
 #pragma once
 // The agents' telemetry and feedback switches, set in their own settings files as text edits.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,11 @@ inline constexpr std::array<std::string_view, 4> kClaudePrivacyEnv{
     "CLAUDE_CODE_DISABLE_FEEDBACK_SURVEY"};
 // Codex tables whose "enabled" is set to false, in this order.
 inline constexpr std::array<std::string_view, 2> kCodexPrivacyTables{"analytics", "feedback"};
+
+// Why Claude Code cannot read its settings text, which it reads as strict JSON and passes over
+// whole when it holds a comment or a trailing comma ("3 째 줄에 주석"); none when it can (a
+// blank text included: the program writes it whole).
+std::optional<std::string> claude_settings_strict_fault(std::string_view text);
 
 // Claude Code's settings.json with the four members set; every other byte unchanged.
 [[nodiscard]] RegistryResult<std::string> privacy_claude_edit(std::string_view text);

@@ -40,7 +40,7 @@ TEST(PrivacyEdit, ClaudeSettingsThatCannotBeReadAreRefused) {
 
 TEST(PrivacyEdit, CodexConfigByteExactAndStrictlyParsed) {
   for (const char* name : {"codex-notables", "codex-tables", "codex-noeol", "codex-empty", "codex-done",
-                           "codex-multiline", "codex-quoted"}) {
+                           "codex-multiline", "codex-quoted", "codex-values", "codex-array"}) {
     std::string in = read_file(fixture(std::string("privacy/") + name + ".in.toml"));
     std::string want = read_file(fixture(std::string("privacy/") + name + ".out.toml"));
     auto out = privacy_codex_edit(in);
@@ -141,25 +141,24 @@ class PrivacyApplyTest : public testing::TempHomeTest {
 TEST_F(PrivacyApplyTest, WritesOnceWithBackupThenChangesNothing) {
   fs::path claude = home() / ".claude" / "settings.json";
   fs::path codex = home() / ".codex" / "config.toml";
-  write_file(claude, read_file(fixture("privacy/claude-env.in.json")));
+  write_file(claude, read_file(fixture("privacy/claude-partial.in.json")));
   write_file(codex, read_file(fixture("privacy/codex-tables.in.toml")));
 
   auto first = apply_privacy(dirs());
-  ASSERT_TRUE(first) << registry_error_text(first.error());
-  ASSERT_EQ(first->size(), 2u);
-  EXPECT_EQ((*first)[0].ai, "Claude Code");
-  EXPECT_EQ((*first)[0].file, claude);
-  EXPECT_TRUE((*first)[0].written);
-  ASSERT_TRUE((*first)[0].backup);
-  EXPECT_EQ(read_file(*(*first)[0].backup), read_file(fixture("privacy/claude-env.in.json")));
-  EXPECT_EQ((*first)[1].ai, "Codex");
-  EXPECT_TRUE((*first)[1].written);
-  EXPECT_EQ(read_file(claude), read_file(fixture("privacy/claude-env.out.json")));
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_FALSE(first[0].error) << *first[0].error;
+  EXPECT_EQ(first[0].ai, "Claude Code");
+  EXPECT_EQ(first[0].file, claude);
+  EXPECT_TRUE(first[0].written);
+  ASSERT_TRUE(first[0].backup);
+  EXPECT_EQ(read_file(*first[0].backup), read_file(fixture("privacy/claude-partial.in.json")));
+  EXPECT_EQ(first[1].ai, "Codex");
+  EXPECT_TRUE(first[1].written);
+  EXPECT_EQ(read_file(claude), read_file(fixture("privacy/claude-partial.out.json")));
   EXPECT_EQ(read_file(codex), read_file(fixture("privacy/codex-tables.out.toml")));
 
   auto second = apply_privacy(dirs());
-  ASSERT_TRUE(second);
-  for (const auto& row : *second) {
+  for (const auto& row : second) {
     EXPECT_FALSE(row.written) << row.ai;
     EXPECT_FALSE(row.backup) << row.ai;
   }
@@ -169,16 +168,14 @@ TEST_F(PrivacyApplyTest, WritesOnceWithBackupThenChangesNothing) {
 
 TEST_F(PrivacyApplyTest, AbsentAgentsAreLeftAndMissingFilesAreCreated) {
   auto none = apply_privacy(dirs());
-  ASSERT_TRUE(none);
-  EXPECT_TRUE(none->empty());
+  EXPECT_TRUE(none.empty());
   EXPECT_FALSE(fs::exists(home() / ".claude"));
 
   fs::create_directories(home() / ".codex");  // Codex has been used here
   auto codex = apply_privacy(dirs());
-  ASSERT_TRUE(codex);
-  ASSERT_EQ(codex->size(), 1u);
-  EXPECT_TRUE((*codex)[0].written);
-  EXPECT_FALSE((*codex)[0].backup);
+  ASSERT_EQ(codex.size(), 1u);
+  EXPECT_TRUE(codex[0].written);
+  EXPECT_FALSE(codex[0].backup);
   EXPECT_EQ(read_file(home() / ".codex" / "config.toml"), read_file(fixture("privacy/codex-empty.out.toml")));
 }
 
@@ -187,8 +184,8 @@ TEST_F(PrivacyApplyTest, UnpatchableShapeIsRefusedAndTheFileUntouched) {
   const std::string text = "model = \"m\"\r\nanalytics.enabled = true\r\n";
   write_file(codex, text);
   auto refused = apply_privacy(dirs());
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(registry_error_text(refused.error()),
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].error,
             "config.toml 을 자리만 고칠 수 없는 꼴입니다(analytics 를 맨 위에 한 줄로 적음)");
   EXPECT_EQ(read_file(codex), text);
   EXPECT_TRUE(backups(codex.parent_path()).empty());
@@ -197,7 +194,8 @@ TEST_F(PrivacyApplyTest, UnpatchableShapeIsRefusedAndTheFileUntouched) {
   fs::path claude = home() / ".claude" / "settings.json";
   write_file(claude, "[\"not an object\"]");
   auto broken = apply_privacy(dirs());
-  ASSERT_FALSE(broken);
+  ASSERT_EQ(broken.size(), 2u);
+  EXPECT_TRUE(broken[0].error);
   EXPECT_EQ(read_file(claude), "[\"not an object\"]");
 }
 

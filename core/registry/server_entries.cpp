@@ -4,8 +4,10 @@
 #include <functional>
 #include <utility>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/registry/config_check.h"
 #include "core/registry/json_edit.h"
 #include "core/registry/target_file.h"
 #include "core/registry/toml_edit.h"
@@ -107,7 +109,7 @@ RegistryResult<PutResult> write_edit(
         const JsonScan* read = std::exchange(first_pass, false) ? first_read : nullptr;
         return edit(text, read);
       },
-      {}, first);
+      {}, first, config_check_for(workspace::target_flavour(target)));
   // Its bytes are gone to the writer: the reading serves one write only.
   if (kept) *kept = KeptRead{};
   return written;
@@ -150,18 +152,20 @@ bool entry_same(const McpEntry& existing, const Json& wanted, FileFlavour flavou
   return true;
 }
 
+RegistryResult<TextEdit> put_entry_edit(FileFlavour flavour, std::string_view text,
+                                        std::string_view name, const Json& entry,
+                                        const JsonScan* read) {
+  if (flavour != FileFlavour::Toml) return put_json(text, flavour, name, entry, read);
+  if (toml_one_line_check(text, name)) return std::unexpected(toml_one_line_error(name));
+  return whole(text, toml_put_server(text, name, entry));
+}
+
 RegistryResult<PutResult> put_entries(ConfigTarget target, const workspace::KnownDirs& dirs,
                                       std::string_view name, const Json& entry, KeptRead* kept) {
   const FileFlavour flavour = workspace::target_flavour(target);
   return write_edit(target, dirs, kept,
-                    [&](const std::string& text, const JsonScan* read) -> RegistryResult<TextEdit> {
-                      if (flavour != FileFlavour::Toml)
-                        return put_json(text, flavour, name, entry, read);
-                      auto entries = parse_entries(flavour, text);
-                      if (!entries) return std::unexpected(entries.error());
-                      if (toml_one_line_check(text, name))
-                        return std::unexpected(toml_one_line_error(name));
-                      return whole(text, toml_put_server(text, name, entry));
+                    [&](const std::string& text, const JsonScan* read) {
+                      return put_entry_edit(flavour, text, name, entry, read);
                     });
 }
 
@@ -171,61 +175,71 @@ RegistryResult<PutResult> remove_entries(ConfigTarget target, const workspace::K
   return std::move(remove_entries_each(target, dirs, names, kept).front());
 }
 
+RegistryResult<TextEdit> remove_entries_edit(FileFlavour flavour, std::string_view text,
+                                             std::span<const std::string> names,
+                                             std::span<NameRemoval> each, const JsonScan* read) {
+  for (NameRemoval& r : each) r = NameRemoval{};
+  TextEdit edit;
+  if (flavour == FileFlavour::Toml) {
+    // Small files: one name after the other on the whole text.
+    std::string current(text);
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (toml_one_line_check(current, names[i])) {
+        each[i].refused = toml_one_line_error(names[i]);
+        continue;
+      }
+      std::string next = toml_remove_server(current, names[i]);
+      each[i].changed = next != current;
+      current = std::move(next);
+    }
+    edit = TextEdit::whole(text, std::move(current));
+  } else {
+    const std::string_view body = strip_bom(text);
+    if (is_blank_text(body)) return TextEdit();
+    std::optional<JsonScan> fresh;
+    auto reading = reading_of(body, read, fresh);
+    if (!reading) return std::unexpected(reading.error());
+    std::vector<JsonRemoval> removals;
+    for (const std::string& name : names) removals.push_back({name});
+    auto cut = json_remove_each_edit(text, *reading, removals);
+    if (!cut) return std::unexpected(registry_error_of(cut.error()));
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (removals[i].failure) each[i].refused = registry_error_of(*removals[i].failure);
+      each[i].changed = removals[i].changed;
+    }
+    edit = std::move(*cut);
+  }
+  // One name that cannot go leaves the whole file as it is: the rows then tell exactly what the
+  // agent still starts.
+  for (size_t i = 0; i < names.size(); ++i)
+    if (each[i].refused) return std::unexpected(*each[i].refused);
+  return edit;
+}
+
 std::vector<RegistryResult<PutResult>> remove_entries_each(ConfigTarget target,
                                                            const workspace::KnownDirs& dirs,
                                                            std::span<const std::string> names,
                                                            KeptRead* kept) {
   const FileFlavour flavour = workspace::target_flavour(target);
-  // Per name, from the last pass of the edit: its own refusal, and whether it took something.
-  std::vector<std::optional<RegistryError>> refused(names.size());
-  std::vector<bool> changed(names.size());
-  bool whole_file_failed = false;
-  auto written = write_edit(
-      target, dirs, kept, [&](const std::string& text, const JsonScan* read) -> RegistryResult<TextEdit> {
-        std::fill(refused.begin(), refused.end(), std::nullopt);
-        std::fill(changed.begin(), changed.end(), false);
-        whole_file_failed = true;
-        if (flavour == FileFlavour::Toml) {
-          // Small files: one name after the other on the whole text.
-          std::string current = text;
-          for (size_t i = 0; i < names.size(); ++i) {
-            if (toml_one_line_check(current, names[i])) {
-              refused[i] = toml_one_line_error(names[i]);
-              continue;
-            }
-            std::string next = toml_remove_server(current, names[i]);
-            changed[i] = next != current;
-            current = std::move(next);
-          }
-          whole_file_failed = false;
-          return TextEdit::whole(text, std::move(current));
-        }
-        const std::string_view body = strip_bom(text);
-        if (is_blank_text(body)) {
-          whole_file_failed = false;
-          return TextEdit();
-        }
-        std::optional<JsonScan> fresh;
-        auto reading = reading_of(body, read, fresh);
-        if (!reading) return std::unexpected(reading.error());
-        std::vector<JsonRemoval> removals;
-        for (const std::string& name : names) removals.push_back({name});
-        auto edit = json_remove_each_edit(text, *reading, removals);
-        if (!edit) return std::unexpected(registry_error_of(edit.error()));
-        for (size_t i = 0; i < names.size(); ++i) {
-          if (removals[i].failure) refused[i] = registry_error_of(*removals[i].failure);
-          changed[i] = removals[i].changed;
-        }
-        whole_file_failed = false;
-        return std::move(*edit);
-      });
+  // Per name, from the last pass of the edit.
+  std::vector<NameRemoval> each(names.size());
+  auto written = write_edit(target, dirs, kept, [&](const std::string& text, const JsonScan* read) {
+    return remove_entries_edit(flavour, text, names, each, read);
+  });
+  std::optional<size_t> blocking;  // the first name refused
+  for (size_t i = 0; i < names.size() && !blocking; ++i)
+    if (each[i].refused) blocking = i;
   std::vector<RegistryResult<PutResult>> out;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (refused[i]) {
-      out.push_back(std::unexpected(*refused[i]));
-    } else if (!written && (whole_file_failed || changed[i])) {
+    if (each[i].refused) {
+      out.push_back(std::unexpected(*each[i].refused));
+    } else if (!written && blocking) {
+      out.push_back(std::unexpected(RegistryError::shape(fmt::format(
+          "같은 파일의 {} 을(를) 뺄 수 없어 이 파일은 고치지 않았습니다", names[*blocking]))));
+    } else if (!written) {
+      // The file could not be locked, read or written: nothing of the name went.
       out.push_back(std::unexpected(written.error()));
-    } else if (written && changed[i]) {
+    } else if (each[i].changed) {
       out.push_back(*written);
     } else {
       // Nothing of the name was there: no change, whatever became of the others.
@@ -233,6 +247,21 @@ std::vector<RegistryResult<PutResult>> remove_entries_each(ConfigTarget target,
     }
   }
   return out;
+}
+
+RegistryResult<PutResult> remove_project_entries(
+    const workspace::KnownDirs& dirs, std::span<const std::pair<std::string, std::string>> which) {
+  return write_edit(ConfigTarget::ClaudeCode, dirs, nullptr,
+                    [&](const std::string& text, const JsonScan*) -> RegistryResult<TextEdit> {
+                      const std::string_view body = strip_bom(text);
+                      if (is_blank_text(body)) return TextEdit();
+                      std::optional<JsonScan> fresh;
+                      auto reading = reading_of(body, nullptr, fresh);
+                      if (!reading) return std::unexpected(reading.error());
+                      auto edit = json_remove_project_edit(text, **reading, which);
+                      if (!edit) return std::unexpected(registry_error_of(edit.error()));
+                      return std::move(*edit);
+                    });
 }
 
 }  // namespace vellumar::registry

@@ -40,6 +40,29 @@ std::vector<RegistryResult<PutResult>> remove_entries_each(workspace::ConfigTarg
                                                            std::span<const std::string> names,
                                                            KeptRead* kept = nullptr);
 
+// The edits the two writers make of a text, without touching any file (`read`: the one-pass
+// reading of a JSON text, when the caller has it). A removal takes every entry of each name;
+// one name that cannot go fails the whole edit, and `each` tells, per name, its own refusal
+// and whether its removal changed the text.
+[[nodiscard]] RegistryResult<TextEdit> put_entry_edit(workspace::FileFlavour flavour,
+                                                      std::string_view text, std::string_view name,
+                                                      const Json& entry,
+                                                      const JsonScan* read = nullptr);
+struct NameRemoval {
+  std::optional<RegistryError> refused;
+  bool changed = false;
+};
+[[nodiscard]] RegistryResult<TextEdit> remove_entries_edit(workspace::FileFlavour flavour,
+                                                           std::string_view text,
+                                                           std::span<const std::string> names,
+                                                           std::span<NameRemoval> each,
+                                                           const JsonScan* read = nullptr);
+
+// Claude Code's project-scope servers, each (project folder, name) with every copy of it, in
+// one write.
+[[nodiscard]] RegistryResult<PutResult> remove_project_entries(
+    const workspace::KnownDirs& dirs, std::span<const std::pair<std::string, std::string>> which);
+
 // A disabled entry is never the same; members outside the flavour's list play no part.
 bool entry_same(const McpEntry& existing, const Json& wanted, workspace::FileFlavour flavour);
 

@@ -130,15 +130,20 @@ TEST_F(ServerEntries, SeveralNamesGoInOneWriteEachWithItsOwnResult) {
       {"json: both go, the absent one is no change", ConfigTarget::ClaudeCode,
        "{\n  \"mcpServers\": {\n    \"x\": {},\n    \"keep\": 1,\n    \"y\": {}, // y\n    \"x\": 2\n  }\n}\n",
        "{\n  \"mcpServers\": {\n    \"keep\": 1 // y\n  }\n}\n", {"changed", "same", "changed"}},
-      {"json: the name in one of two server maps is refused, the rest is done",
+      // One name that cannot go keeps the whole file: no row may say a name went while the
+      // agent still starts ours.
+      {"json: the name in one of two server maps is refused, the file stays whole",
        ConfigTarget::ClaudeCode, "{\"mcpServers\": {\"y\": 1}, \"mcpServers\": {\"k\": 2}}",
        "{\"mcpServers\": {\"y\": 1}, \"mcpServers\": {\"k\": 2}}",
-       {"same", "same",
+       {"같은 파일의 y 을(를) 뺄 수 없어 이 파일은 고치지 않았습니다",
+        "같은 파일의 y 을(를) 뺄 수 없어 이 파일은 고치지 않았습니다",
         "설정 파일을 자리만 고칠 수 없는 꼴입니다(\"mcpServers\" 이(가) 두 번 적힘)"}},
-      {"codex: a one-line server is refused alone", ConfigTarget::Codex,
+      {"codex: a one-line server keeps the file whole", ConfigTarget::Codex,
        "[mcp_servers.x]\ncommand = 'c'\n\n[mcp_servers]\ny = { command = 'c' }\n",
-       "[mcp_servers]\ny = { command = 'c' }\n",
-       {"changed", "same", "config.toml 을 자리만 고칠 수 없는 꼴입니다(y 을 한 줄 표로 적음)"}},
+       "[mcp_servers.x]\ncommand = 'c'\n\n[mcp_servers]\ny = { command = 'c' }\n",
+       {"같은 파일의 y 을(를) 뺄 수 없어 이 파일은 고치지 않았습니다",
+        "같은 파일의 y 을(를) 뺄 수 없어 이 파일은 고치지 않았습니다",
+        "config.toml 을 자리만 고칠 수 없는 꼴입니다(y 을 한 줄 표로 적음)"}},
   };
   const std::vector<std::string> names = {"x", "absent", "y"};
   for (const Case& c : cases) {

@@ -1,8 +1,11 @@
 #include "core/registry/target_file.h"
 
+#include <unordered_map>
+
 #include <nlohmann/json.hpp>
 
 #include "core/registry/config_io.h"
+#include "core/registry/json_edit.h"
 #include "core/registry/json_scan.h"
 #include "core/registry/toml_body.h"
 #include "core/registry/toml_tables.h"
@@ -21,39 +24,95 @@ std::vector<McpEntry> json_entries(const Json& servers) {
   return out;
 }
 
+// `from` merged into `into`: tables member by member, anything else replaced.
+void merge_into(Json& into, const Json& from) {
+  if (!into.is_object() || !from.is_object()) {
+    into = from;
+    return;
+  }
+  for (auto it = from.begin(); it != from.end(); ++it) {
+    auto there = into.find(it.key());
+    if (there != into.end() && there->is_object() && it->is_object()) {
+      merge_into(*there, *it);
+    } else {
+      into[it.key()] = *it;
+    }
+  }
+}
+
+// The servers as Codex reads them: the tables [mcp_servers.<name>] and their deeper tables, and
+// servers written in one line (a dotted key or an inline table under [mcp_servers] or at the top
+// level), each name once, in the order it first appears. One pass over the tables, the servers
+// grouped by name, so that thousands of them cost no more than thousands of other tables.
 std::vector<McpEntry> toml_entries(std::string_view text) {
   const auto lines = toml_lines(strip_bom(text));
   const auto tables = toml_tables(lines);
-  const auto body = [&](const TomlTable& t) {
+  const auto body = [&](size_t from, size_t to) {
     std::string b;
-    for (size_t i = t.header + 1; i <= t.last; ++i) b += lines[i].text + "\n";
+    for (size_t i = from; i < to; ++i) {
+      b += lines[i].text;
+      b += '\n';
+    }
     return toml_read_body(b);
   };
-  std::vector<std::string> names;
-  for (const auto& t : tables) {
-    if (t.keys.size() < 2 || t.keys[0] != "mcp_servers") continue;
-    if (std::find(names.begin(), names.end(), t.keys[1]) == names.end()) names.push_back(t.keys[1]);
+  struct Server {
+    std::string name;
+    Json object = Json::object();
+    bool own = false;  // a main table or a one-line form of its own, not only deeper tables
+  };
+  std::vector<Server> servers;
+  std::unordered_map<std::string, size_t> index;
+  const auto server = [&](const std::string& name) -> Server& {
+    auto [at, fresh] = index.try_emplace(name, servers.size());
+    if (fresh) servers.push_back(Server{name});
+    return servers[at->second];
+  };
+  const auto one_line = [&](const Json& map) {
+    if (!map.is_object()) return;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+      Server& s = server(it.key());
+      if (!it->is_object()) continue;
+      s.own = true;
+      merge_into(s.object, *it);
+    }
+  };
+  // Deeper tables wait until the name is known to have a table or line of its own.
+  std::vector<std::pair<size_t, size_t>> deeper;  // (server, table)
+  const size_t first_header = tables.empty() ? lines.size() : tables.front().header;
+  {
+    const Json top = body(0, first_header);
+    if (auto it = top.find("mcp_servers"); it != top.end()) one_line(*it);
+  }
+  for (size_t t = 0; t < tables.size(); ++t) {
+    const TomlTable& table = tables[t];
+    if (table.keys.empty() || table.keys[0] != "mcp_servers") continue;
+    if (table.keys.size() == 1) {
+      one_line(body(table.header + 1, table.last + 1));
+      continue;
+    }
+    Server& s = server(table.keys[1]);
+    if (table.keys.size() == 2) {
+      s.own = true;
+      merge_into(s.object, body(table.header + 1, table.last + 1));
+    } else {
+      deeper.emplace_back(index.at(table.keys[1]), t);
+    }
+  }
+  for (const auto& [at, t] : deeper) {
+    Server& s = servers[at];
+    if (!s.own) continue;
+    const TomlTable& table = tables[t];
+    Json* into = &s.object;
+    for (size_t k = 2; k < table.keys.size(); ++k) {
+      Json& next = (*into)[table.keys[k]];
+      if (!next.is_object()) next = Json::object();
+      into = &next;
+    }
+    merge_into(*into, body(table.header + 1, table.last + 1));
   }
   std::vector<McpEntry> out;
-  for (const auto& name : names) {
-    Json object = Json::object();
-    bool has_main = false;
-    for (const auto& t : tables)
-      if (toml_is_server_table(t, name) && t.keys.size() == 2) {
-        has_main = true;
-        const Json own = body(t);
-        for (auto it = own.begin(); it != own.end(); ++it) object[it.key()] = *it;
-      }
-    // A name with only deeper tables is an entry built from an empty object.
-    for (const auto& t : tables) {
-      if (!has_main) break;
-      if (!toml_is_server_table(t, name) || t.keys.size() < 3) continue;
-      std::string sub = t.keys[2];
-      for (size_t k = 3; k < t.keys.size(); ++k) sub += "." + t.keys[k];
-      object[sub] = body(t);
-    }
-    out.push_back(entry_from_value(name, object));
-  }
+  out.reserve(servers.size());
+  for (Server& s : servers) out.push_back(entry_from_value(s.name, s.own ? s.object : Json::object()));
   return out;
 }
 
@@ -135,6 +194,27 @@ RegistryResult<std::vector<McpEntry>> parse_entries(workspace::FileFlavour flavo
   return entries_of(flavour, text, false, nullptr);
 }
 
+std::vector<ProjectEntry> claude_project_entries(std::string_view text) {
+  std::vector<ProjectEntry> out;
+  const std::string_view body = strip_bom(text);
+  if (is_blank_text(body)) return out;
+  auto read = read_json_config(body);
+  if (!read) return out;
+  std::string storage;
+  const std::string_view blanked = read->blanks ? blank_json_comments_if_any(body, storage) : body;
+  auto projects = json_project_servers(blanked, *read);
+  if (!projects) return out;
+  for (const JsonProjectServers& project : *projects)
+    for (const JsonMember& m : project.servers.members) {
+      const Json value = json_value_at(body, m.value_start, m.value_end, *read);
+      McpEntry entry = entry_from_value(m.key, value.is_object() ? value : Json::object());
+      // Claude Code starts it whatever its "disabled" says.
+      entry.disabled = false;
+      out.push_back({project.project, std::move(entry)});
+    }
+  return out;
+}
+
 const McpEntry* entry_by_name(const std::vector<McpEntry>& entries, std::string_view name) {
   for (const auto& e : entries)
     if (e.name == name) return &e;
@@ -178,6 +258,9 @@ TargetFile read_target(workspace::ConfigTarget target, const workspace::KnownDir
     return f;
   }
   f.entries = std::move(*entries);
+  // Claude Code starts a server whatever its "disabled" says: the entry is what the agent runs.
+  if (target == workspace::ConfigTarget::ClaudeCode)
+    for (McpEntry& e : f.entries) e.disabled = false;
   if (keep) {
     keep->file = ConfigRead{true, std::move(*text)};
     keep->json = std::move(scan);

@@ -69,6 +69,15 @@ McpEntry entry_from_value(std::string_view name, const Json& object);
 // the last "@".
 std::string url_host(std::string_view url);
 
+// Claude Code's servers of one project folder (projects["<folder>"].mcpServers): Claude Code
+// starts them when it runs in that folder.
+struct ProjectEntry {
+  std::string project;
+  McpEntry entry;
+};
+// Every project's, in file order; none for a text that does not read.
+std::vector<ProjectEntry> claude_project_entries(std::string_view text);
+
 // The first entry of that name, byte for byte, or null.
 const McpEntry* entry_by_name(const std::vector<McpEntry>& entries, std::string_view name);
 

@@ -131,7 +131,51 @@ TEST(ParseEntries, ReadsCodexTables) {
   EXPECT_EQ(e.env_keys, (std::vector<std::string>{"KEY"}));
   EXPECT_TRUE(e.disabled);
   EXPECT_EQ(e.raw().dump(),
-            R"({"command":"c","args":["-y",2],"enabled":false,"env":{"KEY":"v"},"tools.a":{"t":1}})");
+            R"({"command":"c","args":["-y",2],"enabled":false,"env":{"KEY":"v"},"tools":{"a":{"t":1}}})");
+}
+
+// Every form Codex starts a server from is an entry: tables, dotted keys (quoted parts decoded)
+// and inline tables, under [mcp_servers] or at the top level.
+TEST(ParseEntries, ReadsCodexServersInEveryFormCodexReads) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string entries;  // name: raw members, one per entry
+  } cases[] = {
+      {"escaped dotted keys under the map",
+       "[mcp_servers]\n\"hw\\u0070x\".command = 'N'\n\"hw\\u0070x\".args = ['H']\n",
+       R"(hwpx: {"command":"N","args":["H"]})"},
+      {"escaped dotted keys at the top level",
+       "mcp_servers.\"hw\\u0070x\".command = 'N'\n\n[profile]\nx = 1\n", R"(hwpx: {"command":"N"})"},
+      {"an inline table under the map, then a table",
+       "[mcp_servers]\nhwpx = { command = 'N', env = { K = 'v' } }\n[mcp_servers.t]\ncommand = 'c'\n",
+       R"(hwpx: {"command":"N","env":{"K":"v"}} t: {"command":"c"})"},
+      {"the whole map inline", "mcp_servers = { a = { command = 'x' } }\n", R"(a: {"command":"x"})"},
+      {"a dotted env key in the main table",
+       "[mcp_servers.x]\ncommand = 'c'\nenv.KEY = 'v'\n", R"(x: {"command":"c","env":{"KEY":"v"}})"},
+      {"a one-line server with a deeper table",
+       "[mcp_servers]\nx.command = 'c'\n[mcp_servers.x.env]\nK = '1'\n", R"(x: {"command":"c","env":{"K":"1"}})"},
+  };
+  for (const Case& c : cases) {
+    auto entries = parse_entries(FileFlavour::Toml, c.text);
+    ASSERT_TRUE(entries) << c.what;
+    std::string got;
+    for (const McpEntry& e : *entries) got += (got.empty() ? "" : " ") + e.name + ": " + e.raw().dump();
+    EXPECT_EQ(got, c.entries) << c.what;
+  }
+}
+
+// The agents read a string holding a lone surrogate escape; so does the program, and the file
+// does not become unreadable for one teacher's entry.
+TEST(ParseEntries, ALoneSurrogateEscapeIsReadAsTheAgentsReadIt) {
+  auto entries = parse_entries(
+      FileFlavour::Json,
+      R"({"mcpServers": {"mine": {"command": "x\ud800", "args": ["\udc00", "\ud83d\ude00"]}, "a\ud800": {}}})");
+  ASSERT_TRUE(entries) << registry_error_text(entries.error());
+  ASSERT_EQ(entries->size(), 2u);
+  EXPECT_EQ((*entries)[0].command, "x\xEF\xBF\xBD");
+  EXPECT_EQ((*entries)[0].args, (std::vector<std::string>{"\xEF\xBF\xBD", "\xF0\x9F\x98\x80"}));
+  EXPECT_EQ((*entries)[1].name, "a\xEF\xBF\xBD");
 }
 
 TEST(ParseEntries, ServerThatIsNotAnObjectKeepsOnlyItsName) {

@@ -1,5 +1,6 @@
 #include "core/registry/toml_body.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -15,7 +16,7 @@ constexpr int kMaxDepth = 64;
 
 bool is_bare_key_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_' || c == '.';
+         c == '_';
 }
 
 // Wider than TOML's bare keys, as the table finder always read them: a header that TOML would
@@ -92,28 +93,53 @@ class Reader {
     }
   }
 
-  std::optional<std::string> key() {
-    if (p_ < t_.size() && (t_[p_] == '"' || t_[p_] == '\'')) {
-      auto v = value(0);
-      if (!v || !v->is_string()) return std::nullopt;
-      return v->get<std::string>();
+  // A key as TOML reads it: bare parts (letters, digits, "-", "_") and quoted ones (escapes
+  // decoded) joined by dots, blanks allowed around them. The header reader decodes the same way,
+  // so a server named in a body is the server its table would name.
+  std::optional<std::vector<std::string>> key() {
+    std::vector<std::string> parts;
+    for (;;) {
+      skip_blanks();
+      if (p_ < t_.size() && (t_[p_] == '"' || t_[p_] == '\'')) {
+        const std::string_view rest = t_.substr(p_);
+        if (rest.starts_with("\"\"\"") || rest.starts_with("'''")) return std::nullopt;
+        auto v = t_[p_] == '"' ? basic_string("\"") : literal_string("'");
+        if (!v) return std::nullopt;
+        parts.push_back(v->get<std::string>());
+      } else {
+        const size_t from = p_;
+        while (p_ < t_.size() && is_bare_key_char(t_[p_])) ++p_;
+        if (p_ == from) return std::nullopt;
+        parts.emplace_back(t_.substr(from, p_ - from));
+      }
+      skip_blanks();
+      if (p_ >= t_.size() || t_[p_] != '.') return parts;
+      ++p_;
     }
-    const size_t from = p_;
-    while (p_ < t_.size() && is_bare_key_char(t_[p_])) ++p_;
-    if (p_ == from) return std::nullopt;
-    return std::string(t_.substr(from, p_ - from));
   }
 
-  // key = value; false when it cannot be read.
-  bool pair(Json& into, int depth) {
+  // key = value, the value set at the key's path (a dotted key makes the tables on its way);
+  // false when it cannot be read. `path` and `value_at` tell what was read and where its value
+  // stands.
+  bool pair(Json& into, int depth, std::vector<std::string>* path = nullptr,
+            size_t* value_at = nullptr) {
     auto k = key();
     if (!k) return false;
     skip_space_and_comments();
     if (p_ >= t_.size() || t_[p_] != '=') return false;
     ++p_;
+    skip_space_and_comments();
+    if (value_at) *value_at = p_;
     auto v = value(depth);
     if (!v) return false;
-    into[*k] = std::move(*v);
+    Json* at = &into;
+    for (size_t i = 0; i + 1 < k->size(); ++i) {
+      Json& next = (*at)[(*k)[i]];
+      if (!next.is_object()) next = Json::object();
+      at = &next;
+    }
+    (*at)[k->back()] = std::move(*v);
+    if (path) *path = std::move(*k);
     return true;
   }
 
@@ -141,6 +167,8 @@ class Reader {
         return Json(std::move(out));
       }
       const char c = t_[p_];
+      // A one-line string ends with its line, as the table finder reads it.
+      if (c == '\n' && delim.size() == 1) return std::nullopt;
       if (c != '\\') {
         out += c;
         ++p_;
@@ -148,6 +176,7 @@ class Reader {
       }
       if (p_ + 1 >= t_.size()) return std::nullopt;
       const char e = t_[p_ + 1];
+      if (e == '\n' && delim.size() == 1) return std::nullopt;
       p_ += 2;
       switch (e) {
         case 'b': out += '\b'; break;
@@ -178,6 +207,8 @@ class Reader {
     p_ += delim.size();
     const size_t close = t_.find(delim, p_);
     if (close == std::string_view::npos) return std::nullopt;
+    if (delim.size() == 1 && t_.substr(p_, close - p_).find('\n') != std::string_view::npos)
+      return std::nullopt;
     Json out = std::string(t_.substr(p_, close - p_));
     p_ = close + delim.size();
     return out;
@@ -225,16 +256,25 @@ class Reader {
     }
   }
 
+  // A quotation mark never belongs to a bare word: where one stands, the table finder sees a
+  // string begin, and the two readers must agree on where strings are.
+  static bool ends_word(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '#' || c == ',' ||
+           c == ']' || c == '}' || c == '"' || c == '\'';
+  }
+
   std::optional<Json> bare_word() {
     const size_t from = p_;
-    while (p_ < t_.size()) {
-      const char c = t_[p_];
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '#' || c == ',' ||
-          c == ']' || c == '}')
-        break;
-      ++p_;
-    }
+    while (p_ < t_.size() && !ends_word(t_[p_])) ++p_;
     if (p_ == from) return std::nullopt;
+    // A date and a time may stand apart, a space between them ("1979-05-27 07:32:00").
+    const std::string_view date = t_.substr(from, p_ - from);
+    if (date.size() == 10 && date[4] == '-' && date[7] == '-' && p_ + 3 < t_.size() &&
+        t_[p_] == ' ' && std::isdigit(static_cast<unsigned char>(t_[p_ + 1])) &&
+        std::isdigit(static_cast<unsigned char>(t_[p_ + 2])) && t_[p_ + 3] == ':') {
+      ++p_;
+      while (p_ < t_.size() && !ends_word(t_[p_])) ++p_;
+    }
     const std::string word(t_.substr(from, p_ - from));
     if (word == "true") return Json(true);
     if (word == "false") return Json(false);
@@ -271,17 +311,20 @@ class Reader {
 TomlPairs toml_read_pairs(std::string_view body) {
   TomlPairs out;
   Reader r(body);
-  Json sink = Json::object();
   for (;;) {
     r.skip_space_and_comments();
+    out.stop = r.pos();
     if (r.at_end()) {
       out.complete = true;
       return out;
     }
-    const size_t start = r.pos();
+    TomlPair pair;
+    pair.start = r.pos();
     Json one = Json::object();
-    if (!r.pair(one, 0)) return out;
-    out.pairs.push_back(TomlPair{one.begin().key(), start, r.pos()});
+    if (!r.pair(one, 0, &pair.path, &pair.value_start)) return out;
+    pair.end = r.pos();
+    pair.key = pair.path.front();
+    out.pairs.push_back(std::move(pair));
   }
 }
 

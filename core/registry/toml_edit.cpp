@@ -81,7 +81,8 @@ RegistryResult<std::string> carried(std::string_view text, const std::vector<Tom
                                     std::string_view le) {
   std::string out;
   const RegistryError unreadable = shape_error(fmt::format("{} 의 값을 끝까지 읽지 못함", name));
-  std::vector<std::string> kept;  // a key carried once, even when the main table stands twice
+  // A key carried once, even when the main table stands twice.
+  std::vector<std::vector<std::string>> kept;
   for (const auto& main : tables) {
     if (!toml_is_server_table(main, name) || main.keys.size() != 2 || main.last == main.header)
       continue;
@@ -95,9 +96,10 @@ RegistryResult<std::string> carried(std::string_view text, const std::vector<Tom
       // Two pairs on one line: not a shape we can move line by line.
       if (first < next_free) return std::unexpected(unreadable);
       next_free = last + 1;
-      if (is_owned(pair.key) || std::find(kept.begin(), kept.end(), pair.key) != kept.end())
+      // A dotted key under an owned one ("env.K") is part of what the new table writes.
+      if (is_owned(pair.key) || std::find(kept.begin(), kept.end(), pair.path) != kept.end())
         continue;
-      kept.push_back(pair.key);
+      kept.push_back(pair.path);
       // The whole pair moves, every line of a value that spans several lines included.
       for (size_t k = first; k <= last; ++k) {
         out += le;

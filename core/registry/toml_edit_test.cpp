@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/registry/config_check.h"
 #include "core/registry/toml_body.h"
 #include "core/registry/toml_tables.h"
 
@@ -103,7 +104,13 @@ TEST(TomlReadBody, ReadsPairsIntoJson) {
        R"({"a":1000,"b":-3,"c":1.5,"d":null,"e":null,"f":true,"g":"1979-05-27"})"},
       {"s = \"t\\u00e9\\U0001F600\\q\\n\"\n", "{\"s\":\"t\xC3\xA9\xF0\x9F\x98\x80q\\n\"}"},
       {"m = \"\"\"a\n\"b\"\"\"\nl = '''x\\y'''\n", R"({"m":"a\n\"b","l":"x\\y"})"},
-      {"a.b = 1\nk = 1\nk = 2\n", R"({"a.b":1,"k":2})"},
+      // Dotted keys as TOML reads them, their parts decoded as in headers.
+      {"a.b = 1\nk = 1\nk = 2\na . c = 3\n", R"({"a":{"b":1,"c":3},"k":2})"},
+      {"\"hw\\u0070x\".command = 'c'\n\"hw\\u0070x\" . args = ['a']\n",
+       R"({"hwpx":{"command":"c","args":["a"]}})"},
+      {"'a.b'.\"c\" = 1\nx = { y.z = 2 }\n", R"({"a.b":{"c":1},"x":{"y":{"z":2}}})"},
+      {"d = 1979-05-27 07:32:00 # local\ne = 1979-05-27\n",
+       R"({"d":"1979-05-27 07:32:00","e":"1979-05-27"})"},
       {"a = 1\nbad = \"\\uZZZZ\"\nc = 3\n", R"({"a":1})"},
       {"a = 1\nb = 'open\n", R"({"a":1})"},
       {"a = 1\n= 2\n", R"({"a":1})"},
@@ -245,6 +252,32 @@ TEST(TomlRemoveServer, CutsTablesAndTheBlankLinesAfterThem) {
        "[mcp_servers.\"\\u0078\"]\nc = 1\n\n[o]\n[ mcp_servers . 'x' . env ]\nK = 'v'\n", "[o]\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(toml_remove_server(c.input, "x"), c.expected) << c.what;
+}
+
+}  // namespace
+}  // namespace vellumar::registry
+
+namespace vellumar::registry {
+namespace {
+
+// The check the writer makes before it renames a new config.toml into place.
+TEST(TomlConfigCheck, APartTheReaderCannotFinishMustStandUnchanged) {
+  struct Case {
+    const char* what;
+    std::string before, after;
+    std::optional<std::string> refusal;
+  } cases[] = {
+      {"both read whole", "[a]\nk = 1\n", "[a]\nk = 2\n[b]\n", std::nullopt},
+      {"an unreadable part left as it was", "[a]\nk = [1,\n[b]\nx = 1\n", "[a]\nk = [1,\n[b]\nx = 2\n",
+       std::nullopt},
+      {"an unreadable part changed", "[a]\nk = [1,\n[b]\n", "[a]\nenabled = false\nk = [1,\n[b]\n",
+       "config.toml 3 째 줄을 읽지 못함"},
+      {"a value cut in two", "[analytics]\ntags = [\n  \"enabled = true\",\n]\n",
+       "[analytics]\ntags = [\n  enabled = false\n]\n", "config.toml 2 째 줄을 읽지 못함"},
+      {"a key before the first table", "model = 'm'\n", "model = 'm\n[mcp_servers.x]\n",
+       "config.toml 1 째 줄을 읽지 못함"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toml_config_check()(c.before, c.after), c.refusal) << c.what;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/registry/toml_tables.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -163,6 +164,34 @@ std::optional<std::vector<std::string>> toml_line_key(std::string_view line) {
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
   return toml_key_parts(line.substr(0, eq));
+}
+
+std::vector<TomlUnreadable> toml_unreadable_regions(std::string_view text) {
+  const auto lines = toml_lines(text);
+  const auto tables = toml_tables(lines);
+  std::vector<TomlUnreadable> out;
+  // Line feeds counted so far, up to `counted`: the regions come in text order.
+  size_t counted = 0, feeds = 0;
+  // Lines [from, to) of the text, read as one body; `head` is where the region begins.
+  const auto look = [&](size_t head, size_t from, size_t to) {
+    const size_t start = from < lines.size() ? lines[from].start : text.size();
+    const size_t stop = to > from ? lines[to - 1].next : start;
+    const TomlPairs pairs = toml_read_pairs(text.substr(start, stop - start));
+    if (pairs.complete) return;
+    const size_t at = start + pairs.stop;
+    feeds += static_cast<size_t>(std::count(text.begin() + counted, text.begin() + at, '\n'));
+    counted = at;
+    const size_t line = 1 + feeds;
+    const size_t begin = head < lines.size() ? lines[head].start : text.size();
+    out.push_back({text.substr(begin, stop - begin), line});
+  };
+  const size_t first = tables.empty() ? lines.size() : tables.front().header;
+  look(0, 0, first);
+  for (size_t t = 0; t < tables.size(); ++t) {
+    const size_t to = t + 1 < tables.size() ? tables[t + 1].header : lines.size();
+    look(tables[t].header, tables[t].header + 1, to);
+  }
+  return out;
 }
 
 namespace {

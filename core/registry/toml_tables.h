@@ -41,6 +41,15 @@ std::vector<std::string> toml_key_parts(std::string_view key);
 // without "=".
 std::optional<std::vector<std::string>> toml_line_key(std::string_view line);
 
+// The parts of a text the body reader cannot read to the end: the text before the first header
+// and each table from its header line up to the next one, as spans of the text; with the line
+// (from 1) where reading stopped in each.
+struct TomlUnreadable {
+  std::string_view region;
+  size_t line = 0;
+};
+std::vector<TomlUnreadable> toml_unreadable_regions(std::string_view text);
+
 // True when the whole server map is one inline table at the top level ("mcp_servers = {...}"):
 // no table of any server can be added to it.
 bool toml_map_written_inline(std::string_view text);

@@ -1,5 +1,6 @@
 #include "core/registry/write_config.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "core/registry/config_io.h"
 #include "core/registry/target_file.h"
@@ -71,8 +73,8 @@ int write_new_file(const fs::path& file, const std::vector<std::string_view>& pa
 // Writes under `first`, or under `first` plus "-2", "-3", ... when the name is taken.
 std::expected<fs::path, std::string> write_fresh(const fs::path& first,
                                                  const std::vector<std::string_view>& parts,
-                                                 std::optional<fs::perms> perms) {
-  for (int n = 1; n <= 1000; ++n) {
+                                                 std::optional<fs::perms> perms, int from = 1) {
+  for (int n = from; n <= from + 999; ++n) {
     fs::path candidate = first;
     if (n > 1) candidate += fmt::format("-{}", n);
     const int err = write_new_file(candidate, parts, perms);
@@ -90,8 +92,8 @@ std::expected<fs::path, std::string> write_fresh(const fs::path& first,
 // bytes under it, so a file of any size is kept without being written again. Gives none where
 // the file is a link, another program holds it open (Windows) or the file system keeps no such
 // names; the caller then writes a copy.
-std::optional<fs::path> link_fresh(const fs::path& first, const fs::path& file) {
-  for (int n = 1; n <= 1000; ++n) {
+std::optional<fs::path> link_fresh(const fs::path& first, const fs::path& file, int from) {
+  for (int n = from; n <= from + 999; ++n) {
     fs::path candidate = first;
     if (n > 1) candidate += fmt::format("-{}", n);
     const std::error_code ec = platform::link_second_name(file, candidate);
@@ -106,7 +108,170 @@ constexpr int kRenameWaitsMs[] = {25, 50, 100, 200, 400, 775};
 
 std::string default_stamp() { return workspace::file_stamp(std::chrono::system_clock::now()); }
 
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// What follows "<name>.bak-vellumar-" in a backup's name: the stamp "YYYYMMDD-HHMMSS" and maybe
+// "-<counter>". Gives the stamp and the counter (1 without one), by which backups are ordered.
+std::optional<std::pair<std::string, unsigned long>> backup_order(std::string_view rest) {
+  if (rest.size() < 15 || !all_digits(rest.substr(0, 8)) || rest[8] != '-' ||
+      !all_digits(rest.substr(9, 6)))
+    return std::nullopt;
+  const std::string stamp(rest.substr(0, 15));
+  rest.remove_prefix(15);
+  if (rest.empty()) return std::pair{stamp, 1ul};
+  if (rest[0] != '-' || !all_digits(rest.substr(1)) || rest.size() > 10) return std::nullopt;
+  return std::pair{stamp, std::stoul(std::string(rest.substr(1)))};
+}
+
+// The program's backups beside the file (regular files only), with their stamp and counter.
+struct FoundBackup {
+  std::pair<std::string, unsigned long> order;
+  fs::path path;
+};
+std::vector<FoundBackup> backups_beside(const fs::path& file) {
+  const std::string prefix = file.filename().string() + ".bak-vellumar-";
+  std::vector<FoundBackup> found;
+  std::error_code ec;
+  fs::directory_iterator it(file.has_parent_path() ? file.parent_path() : fs::path("."), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    auto order = backup_order(std::string_view(name).substr(prefix.size()));
+    std::error_code type_ec;
+    if (!order || !fs::is_regular_file(fs::symlink_status(it->path(), type_ec))) continue;
+    found.push_back({std::move(*order), it->path()});
+  }
+  return found;
+}
+
+// The counter the next backup of the file with this stamp starts from.
+int next_backup_counter(const fs::path& file, const std::string& stamp) {
+  unsigned long highest = 0;
+  for (const FoundBackup& b : backups_beside(file))
+    if (b.order.first == stamp) highest = std::max(highest, b.order.second);
+  return static_cast<int>(std::min<unsigned long>(highest, 100000)) + 1;
+}
+
+// Only the newest few backups of the file stay, the one just made always among them: a large
+// file changed on many runs would otherwise fill the disk with copies of itself.
+void prune_backups(const fs::path& file, const fs::path& made) {
+  std::vector<fs::path> backups = config_backups(file);
+  std::erase(backups, made);
+  for (size_t i = kKeptBackups - 1; i < backups.size(); ++i) {
+    std::error_code ignored;
+    fs::remove(backups[i], ignored);
+  }
+}
+
+std::string lock_failure(const fs::path& file, const fs::path& lock, const std::string& why) {
+  return fmt::format("{} 을(를) 고치려고 잠그지 못했습니다(잠금 파일 {}: {})", file.string(),
+                     lock.string(), why);
+}
+
+// The secret as it stands inside a quoted string: plain, and with JSON's escapes.
+std::vector<std::string> secret_spellings(std::string_view secret) {
+  std::vector<std::string> out{std::string(secret)};
+  const std::string quoted = nlohmann::json(std::string(secret))
+                                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string escaped = quoted.substr(1, quoted.size() - 2);
+  if (escaped != out.front()) out.push_back(std::move(escaped));
+  return out;
+}
+
+// Every string of the text that is the secret, or "Bearer " and the secret, emptied; false when
+// there is none.
+bool scrub_secret(std::string& text, const std::vector<std::string>& forms) {
+  bool changed = false;
+  for (const std::string& form : forms) {
+    for (const char quote : {'"', '\''}) {
+      for (const std::string lead : {std::string(1, quote), std::string("Bearer ")}) {
+        const std::string whole = lead + form + quote;
+        for (size_t at = text.find(whole); at != std::string::npos; at = text.find(whole, at)) {
+          // "Bearer " must itself open the string.
+          if (lead.size() > 1 && (at == 0 || text[at - 1] != quote)) {
+            at += whole.size();
+            continue;
+          }
+          text.erase(at + lead.size(), form.size());
+          at += lead.size() + 1;
+          changed = true;
+        }
+      }
+    }
+  }
+  return changed;
+}
+
 }  // namespace
+
+size_t scrub_secret_from_backups(const fs::path& given, std::string_view secret) {
+  if (secret.empty()) return 0;
+  const fs::path path = config_file_behind_links(given);
+  const std::vector<std::string> forms = secret_spellings(secret);
+  auto now = read_config_retry(path);
+  if (!now) return 0;
+  if (now->has_value()) {
+    std::string copy = std::move(**now);
+    if (scrub_secret(copy, forms)) return 0;
+  }
+  size_t changed = 0;
+  for (const fs::path& backup : config_backups(path)) {
+    const FileRead read = read_file_once(backup);
+    if (read.status != FileRead::Status::ok) continue;
+    std::string bytes = read.bytes;
+    if (!scrub_secret(bytes, forms)) continue;
+    std::error_code ec;
+    std::optional<fs::perms> perms;
+    if (const auto st = fs::status(backup, ec); !ec) perms = st.permissions();
+    // A new file renamed over the backup, never a rewrite in place: it is never half written,
+    // and never readable by others when the backup was not.
+    fs::path first = backup;
+    first += ".tmp-vellumar";
+    auto temp = write_fresh(first, {bytes}, perms);
+    if (!temp) continue;
+    fs::rename(*temp, backup, ec);
+    if (ec) {
+      fs::remove(*temp, ec);
+      continue;
+    }
+    ++changed;
+  }
+  return changed;
+}
+
+RegistryError unreadable_edit_error(std::string_view reason) {
+  return RegistryError::shape(
+      fmt::format("고친 글을 다시 읽지 못해 쓰지 않았습니다(파일은 그대로 둠: {})", reason));
+}
+
+fs::path config_file_behind_links(const fs::path& path) {
+  fs::path p = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec)) || ec) return p;
+    const fs::path target = fs::read_symlink(p, ec);
+    if (ec) return p;
+    const fs::path next = target.is_absolute() ? target : p.parent_path() / target;
+    // Its folder as the system finds it ("..", links), so that names shown stay plain.
+    const fs::path folder = fs::weakly_canonical(next.parent_path(), ec);
+    p = ec ? next : folder / next.filename();
+  }
+  return p;
+}
+
+std::vector<fs::path> config_backups(const fs::path& path) {
+  std::vector<FoundBackup> found = backups_beside(config_file_behind_links(path));
+  std::sort(found.begin(), found.end(),
+            [](const FoundBackup& a, const FoundBackup& b) { return a.order > b.order; });
+  std::vector<fs::path> out;
+  for (FoundBackup& f : found) out.push_back(std::move(f.path));
+  return out;
+}
 
 void backup_scope_begin() { t_scope.emplace(); }
 
@@ -127,7 +292,7 @@ RegistryResult<WriteOutcome> write_config_file(const fs::path& path, const Confi
 }
 
 RegistryResult<WriteOutcome> write_config_file(const fs::path& path, const ConfigEdit& edit,
-                                               const WriteHooks& hooks) {
+                                               const WriteHooks& hooks, const ConfigCheck& check) {
   return write_config_patch(
       path,
       [&](const std::string& text) -> RegistryResult<TextEdit> {
@@ -135,11 +300,15 @@ RegistryResult<WriteOutcome> write_config_file(const fs::path& path, const Confi
         if (!next) return std::unexpected(std::move(next.error()));
         return TextEdit::whole(text, std::move(*next));
       },
-      hooks);
+      hooks, nullptr, check);
 }
 
-RegistryResult<WriteOutcome> write_config_patch(const fs::path& path, const ConfigPatch& patch,
-                                                const WriteHooks& hooks, ConfigRead* first) {
+RegistryResult<WriteOutcome> write_config_patch(const fs::path& given, const ConfigPatch& patch,
+                                                const WriteHooks& hooks, ConfigRead* first,
+                                                const ConfigCheck& check) {
+  // A link in the file's place (a teacher keeping .claude.json elsewhere) is kept: the file is
+  // changed where it leads, and the temporary file, the lock and the backups go beside it there.
+  const fs::path path = config_file_behind_links(given);
   // Our own runs queue on the lock from the first read to the read-back; the agents' programs
   // do not take it, which the re-check and the read-back still catch. Without the file's folder
   // there is nothing to guard yet, and the folder is made only when there is something to write.
@@ -147,8 +316,13 @@ RegistryResult<WriteOutcome> write_config_patch(const fs::path& path, const Conf
   // re-check finds it and the next pass reads under the lock.
   std::optional<workspace::FileLock> held;
   const auto lock = [&]() -> RegistryResult<void> {
-    auto taken = workspace::lock_file(path, {.suffix = workspace::kForeignLockSuffix});
-    if (!taken) return io_error(taken.error());
+    const std::string busy = workspace::lock_busy_text(path);
+    auto taken = workspace::lock_file(path, {.suffix = workspace::kForeignLockSuffix, .busy = busy});
+    if (!taken) {
+      if (taken.error() == busy) return io_error(busy);
+      return io_error(lock_failure(
+          path, workspace::lock_path_of(path, workspace::kForeignLockSuffix), taken.error()));
+    }
     held = std::move(*taken);
     return {};
   };
@@ -175,8 +349,21 @@ RegistryResult<WriteOutcome> write_config_patch(const fs::path& path, const Conf
     }
     auto edited = patch(text);
     if (!edited) return std::unexpected(edited.error());
-    if (!edited->changes(text)) return WriteOutcome{false, path, {}};
+    if (!edited->changes(text)) return WriteOutcome{false, given, {}};
     const std::vector<std::string_view> next = edited->parts(text);
+    if (check) {
+      // Read back before the rename, not after: a text the reader refuses never takes the
+      // file's place.
+      std::string joined;
+      std::string_view whole;
+      if (next.size() == 1) {
+        whole = next.front();
+      } else if (next.size() > 1) {
+        joined = edited->apply(text);
+        whole = joined;
+      }
+      if (auto reason = check(text, whole)) return std::unexpected(unreadable_edit_error(*reason));
+    }
 
     std::error_code ec;
     if (path.has_parent_path()) {
@@ -193,6 +380,10 @@ RegistryResult<WriteOutcome> write_config_patch(const fs::path& path, const Conf
     if (existed) {
       const auto st = fs::status(path, ec);
       if (!ec) perms = st.permissions();
+      // A file the teacher made read-only stays as it is: the rename would replace it anyway.
+      if (perms && (*perms & fs::perms::owner_write) == fs::perms::none)
+        return std::unexpected(RegistryError::shape(fmt::format(
+            "읽기 전용 파일이라 고치지 않았습니다(읽기 전용을 풀고 다시 하세요): {}", given.string())));
     }
     auto temp = write_fresh(config_temp_path(path), next, perms);
     if (!temp) return io_error(temp.error());
@@ -221,10 +412,13 @@ RegistryResult<WriteOutcome> write_config_patch(const fs::path& path, const Conf
       fs::path first_name = path;
       first_name += ".bak-vellumar-" + stamp;
       std::expected<fs::path, std::string> written;
-      if (auto linked = link_fresh(first_name, path)) {
+      // Past every backup of the same second: a name freed by pruning is never taken again,
+      // so the counter keeps telling the newest.
+      const int from = next_backup_counter(path, stamp);
+      if (auto linked = link_fresh(first_name, path, from)) {
         written = std::move(*linked);
       } else {
-        written = write_fresh(first_name, old_parts, perms);
+        written = write_fresh(first_name, old_parts, perms, from);
       }
       if (!written) {
         // No backup was made, so the next change in this operation must try again.
@@ -276,10 +470,11 @@ RegistryResult<WriteOutcome> write_config_patch(const fs::path& path, const Conf
       return io_error(ec.message());
     }
     if (hooks.after_rename) hooks.after_rename();
+    if (backup) prune_backups(path, *backup);
     auto back = config_holds(path, &next);
     if (!back) return io_error(back.error());
-    if (!*back) return std::unexpected(RegistryError::verify(path.string()));
-    return WriteOutcome{true, path, backup};
+    if (!*back) return std::unexpected(RegistryError::verify(given.string()));
+    return WriteOutcome{true, given, backup};
   }
 }
 

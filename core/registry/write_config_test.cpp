@@ -69,6 +69,46 @@ TEST_F(WriteConfigTest, SameBytesWriteNothing) {
   EXPECT_FALSE(fs::exists(dir.path() / "none"));
 }
 
+// What a killed run of ours left beside the file goes at the next run that takes the lock,
+// whether or not that run changes the file.
+TEST_F(WriteConfigTest, AKilledRunsTemporaryGoesAtTheNextRunThatTakesTheLock) {
+  write_file(file(), "{}");
+  write_file(file().parent_path() / "x.json.tmp-vellumar", std::string(4096, 'x'));
+  write_file(file().parent_path() / "x.json.tmp-vellumar-2", "x");
+  auto out = write_config_file(file(), [](const std::string& t) -> RegistryResult<std::string> { return t; });
+  ASSERT_TRUE(out);
+  EXPECT_FALSE(out->changed);
+  EXPECT_EQ(names_in(file().parent_path()), std::vector<std::string>{"x.json"});
+}
+
+// The program's own reading of the new text comes before the rename: a text it refuses never
+// takes the file's place, and nothing is left of the attempt.
+TEST_F(WriteConfigTest, ATextTheCheckRefusesIsNeverRenamedIntoPlace) {
+  write_file(file(), "{\"a\": 1}");
+  std::string seen_before, seen_after;
+  const ConfigCheck refuse = [&](std::string_view before, std::string_view after) -> std::optional<std::string> {
+    seen_before = before;
+    seen_after = after;
+    return "3 째 줄";
+  };
+  auto out = write_config_file(file(), set_to("{\"a\": "), kFixedStamp, refuse);
+  ASSERT_FALSE(out);
+  EXPECT_EQ(registry_error_text(out.error()), "고친 글을 다시 읽지 못해 쓰지 않았습니다(파일은 그대로 둠: 3 째 줄)");
+  EXPECT_EQ(seen_before, "{\"a\": 1}");
+  EXPECT_EQ(seen_after, "{\"a\": ");
+  EXPECT_EQ(read_file(file()), "{\"a\": 1}");
+  EXPECT_EQ(names_in(file().parent_path()), std::vector<std::string>{"x.json"});
+  // A text made of pieces is checked whole.
+  auto pieces = write_config_patch(file(), [](const std::string&) -> RegistryResult<TextEdit> {
+    TextEdit edit;
+    edit.replace(1, 1, "\"b\": 2, ");
+    edit.replace(7, 7, " ");
+    return edit;
+  }, kFixedStamp, nullptr, refuse);
+  ASSERT_FALSE(pieces);
+  EXPECT_EQ(seen_after, "{\"b\": 2, \"a\": 1 }");
+}
+
 TEST_F(WriteConfigTest, EachOperationOutsideAScopeTakesItsOwnBackup) {
   write_file(file(), "0");
   auto first = write_config_file(file(), append("1"), kFixedStamp);
@@ -93,17 +133,57 @@ TEST_F(WriteConfigTest, ABackupIsItsOwnFileWhateverWritesTheConfigurationLater) 
   EXPECT_EQ(fs::hard_link_count(*out->backup), 1u);
 }
 
-// A link in the file's place keeps a copy of what it showed, never a second link to it.
-TEST_F(WriteConfigTest, ABackupOfALinkInTheFilesPlaceIsACopy) {
-  const fs::path real = dir.path() / "real.json";
+// A link in the file's place stays a link: the file is changed where it leads, and the backup
+// beside it there is a file of its own.
+// Every changing run keeps a backup, but only the newest few stay: a large file changed on
+// many runs must not fill the disk with copies of itself.
+TEST_F(WriteConfigTest, OnlyTheNewestBackupsOfAFileStay) {
+  write_file(file(), "0");
+  write_file(file().parent_path() / "x.json.bak-vellumar-mine", "the teacher's");
+  write_file(file().parent_path() / "y.json.bak-vellumar-20200101-000000", "another file's");
+  for (int n = 1; n <= 7; ++n) ASSERT_TRUE(write_config_file(file(), append(std::to_string(n)), kFixedStamp));
+  const auto backups = config_backups(file());
+  ASSERT_EQ(backups.size(), kKeptBackups);
+  EXPECT_EQ(kKeptBackups, 5u);
+  const fs::path first = file().parent_path() / "x.json.bak-vellumar-20261231-010203";
+  for (size_t i = 0; i < backups.size(); ++i) {
+    EXPECT_EQ(backups[i], fs::path(first.string() + "-" + std::to_string(7 - i))) << i;
+    EXPECT_EQ(read_file(backups[i]), std::string("0123456").substr(0, 7 - i));
+  }
+  EXPECT_EQ(read_file(file().parent_path() / "x.json.bak-vellumar-mine"), "the teacher's");
+  EXPECT_EQ(read_file(file().parent_path() / "y.json.bak-vellumar-20200101-000000"), "another file's");
+}
+
+// A secret moved into the vault goes from the program's backups of the file, and only there:
+// the rest of each backup stays, and nothing is touched while the file itself still holds it.
+TEST_F(WriteConfigTest, AMovedSecretLeavesTheBackupsOfItsFile) {
+  const std::string with = "{\"env\": {\"K\": \"s3cret\", \"H\": \"Bearer s3cret\", \"x\": \"s3cret-not\"}}";
+  write_file(file(), with);
+  ASSERT_TRUE(write_config_file(file(), set_to(with + " "), kFixedStamp));
+  EXPECT_EQ(scrub_secret_from_backups(file(), "s3cret"), 0u);  // the file still holds it
+  ASSERT_TRUE(write_config_file(file(), set_to("{}"), kFixedStamp));
+  EXPECT_EQ(scrub_secret_from_backups(file(), "s3cret"), 2u);
+  for (const fs::path& backup : config_backups(file()))
+    EXPECT_TRUE(read_file(backup).starts_with(
+        "{\"env\": {\"K\": \"\", \"H\": \"Bearer \", \"x\": \"s3cret-not\"}}"))
+        << read_file(backup);
+  EXPECT_EQ(names_in(file().parent_path()).size(), 3u);
+}
+
+TEST_F(WriteConfigTest, AFileBehindALinkIsWrittenWhereTheLinkLeads) {
+  const fs::path real = dir.path() / "elsewhere" / "real.json";
   write_file(real, "linked");
   fs::create_directories(file().parent_path());
-  fs::create_symlink(real, file());
+  fs::create_symlink(fs::path("..") / "elsewhere" / "real.json", file());
   auto through = write_config_file(file(), append("2"), kFixedStamp);
-  ASSERT_TRUE(through && through->backup);
+  ASSERT_TRUE(through && through->backup) << registry_error_text(through.error());
+  EXPECT_EQ(through->path, file());
+  EXPECT_TRUE(fs::is_symlink(file()));
+  EXPECT_EQ(read_file(real), "linked2");
+  EXPECT_EQ(through->backup, real.parent_path() / "real.json.bak-vellumar-20261231-010203");
   EXPECT_FALSE(fs::is_symlink(*through->backup));
   EXPECT_EQ(read_file(*through->backup), "linked");
-  EXPECT_EQ(read_file(real), "linked");
+  EXPECT_EQ(names_in(file().parent_path()), std::vector<std::string>{"x.json"});
 }
 
 TEST_F(WriteConfigTest, AScopeKeepsOneBackupOfTheBytesBeforeTheOperation) {

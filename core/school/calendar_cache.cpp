@@ -1,5 +1,10 @@
 #include "core/school/calendar_cache.h"
 
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "core/school/calendar_cache_json.h"
@@ -81,11 +86,35 @@ std::optional<Cache> cache_parse(std::string_view text, bool google) {
   return cache;
 }
 
-Cache ical_cache_load(const std::filesystem::path& data) {
+std::shared_ptr<const Cache> cache_file_load(const std::filesystem::path& file, bool google) {
+  // Known by the text itself, not by the file's time (which file systems keep coarsely): reading
+  // and hashing the text costs a few milliseconds, reading it as JSON far more.
+  struct Read {
+    std::size_t size = 0;
+    std::size_t hash = 0;
+    std::shared_ptr<const Cache> cache;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Read> last;
   std::string text;
-  if (!workspace::read_whole_file(data / kIcalCacheFile, text)) return {};
-  auto cache = cache_parse(text, false);
-  return cache ? std::move(*cache) : Cache{};
+  if (!workspace::read_whole_file(file, text)) return std::make_shared<const Cache>();
+  const std::size_t hash = std::hash<std::string_view>{}(text);
+  const std::string key = file.string() + (google ? "|google" : "|ical");
+  {
+    std::lock_guard lock(mutex);
+    auto it = last.find(key);
+    if (it != last.end() && it->second.size == text.size() && it->second.hash == hash)
+      return it->second.cache;
+  }
+  auto cache = std::make_shared<Cache>();
+  if (auto parsed = cache_parse(text, google)) *cache = std::move(*parsed);
+  std::lock_guard lock(mutex);
+  last[key] = Read{text.size(), hash, cache};
+  return cache;
+}
+
+Cache ical_cache_load(const std::filesystem::path& data) {
+  return *cache_file_load(data / kIcalCacheFile, false);
 }
 
 void event_to_json(json& object, const std::vector<Event>& events) {

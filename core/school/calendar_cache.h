@@ -4,6 +4,7 @@
 // between refreshes. Both files are compact JSON, keys in the order of the records below.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,11 @@ std::optional<Cache> cache_parse(std::string_view text, bool google);
 
 // The iCal cache of the data folder, or the empty cache when the file is missing or unreadable.
 Cache ical_cache_load(const std::filesystem::path& data);
+
+// A cache file read strictly (the empty cache when it is missing or damaged), shared with the
+// last read of the same file while its text stays the same: the window asks for both caches
+// every two seconds, and one may hold 100,000 events.
+std::shared_ptr<const Cache> cache_file_load(const std::filesystem::path& file, bool google);
 
 // The iCal layout as one object: "fetchedAt" (integer or null), "calendars", "events".
 nlohmann::ordered_json cache_to_json(const Cache& cache);

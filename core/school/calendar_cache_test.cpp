@@ -38,6 +38,23 @@ TEST_F(CalendarCacheTest, ReadsEventsWithAndWithoutEnd) {
             R"("calendar":"a"}]})");
 }
 
+// The window reads the caches every two seconds: an unchanged file is read as JSON once, and a
+// file rewritten at once with a text of the same length is read anew.
+TEST_F(CalendarCacheTest, AnUnchangedFileIsReadOnce) {
+  const std::string a = R"({"fetchedAt":1,"calendars":[],"events":[{"start":"2025-05-01","allDay":true,"title":"a","calendar":"x"}]})";
+  const std::string b = R"({"fetchedAt":1,"calendars":[],"events":[{"start":"2025-05-01","allDay":true,"title":"b","calendar":"x"}]})";
+  write_file(data() / "ical-cache.json", a);
+  auto first = cache_file_load(data() / "ical-cache.json", false);
+  EXPECT_EQ(cache_file_load(data() / "ical-cache.json", false), first);
+  write_file(data() / "ical-cache.json", b);
+  auto second = cache_file_load(data() / "ical-cache.json", false);
+  ASSERT_EQ(second->events.size(), 1u);
+  EXPECT_EQ(second->events[0].title, "b");
+  EXPECT_EQ(first->events[0].title, "a");  // a reader that has the old one keeps it whole
+  std::filesystem::remove(data() / "ical-cache.json");
+  EXPECT_EQ(*cache_file_load(data() / "ical-cache.json", false), Cache{});
+}
+
 TEST(CacheParse, DamagedFilesReadAsNothing) {
   const std::string ev = R"({"start":"2025-05-01","allDay":true,"title":"t","calendar":"a"})";
   struct Case {

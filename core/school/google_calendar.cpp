@@ -255,12 +255,7 @@ Result<void> google_hidden_set(const fs::path& roaming, const std::string& id, b
   });
 }
 
-Cache google_cache_load(const fs::path& data) {
-  std::string text;
-  if (!workspace::read_whole_file(data / kGoogleCacheFile, text)) return {};
-  auto cache = cache_parse(text, true);
-  return cache ? std::move(*cache) : Cache{};
-}
+Cache google_cache_load(const fs::path& data) { return *cache_file_load(data / kGoogleCacheFile, true); }
 
 json google_cache_to_json(const Cache& cache) {
   json out = cache_to_json(cache);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -23,43 +24,69 @@ using json = nlohmann::ordered_json;
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
-constexpr auto kReceiveLimit = std::chrono::seconds(10);
+// While a connection is still sending, it is looked at again this soon.
+constexpr auto kBusyPoll = std::chrono::milliseconds(5);
+// The whole request head of one connection must arrive within this: a connection that sends a
+// line now and then holds nothing up, and the next one is served meanwhile.
+constexpr auto kConnectionLimit = std::chrono::seconds(10);
+constexpr auto kReplyLimit = std::chrono::seconds(10);
 constexpr std::size_t kReadBuffer = 8 * 1024;
-// A request line or header longer than this is not a browser's redirect.
+// A request line or header longer than this is not a browser's redirect, nor is a head longer
+// than the other; past the number of connections the oldest gives way.
 constexpr std::size_t kMaxLine = 64 * 1024;
+constexpr std::size_t kMaxHead = 256 * 1024;
+constexpr std::size_t kMaxPending = 32;
 
-// Reads lines of one connection through a buffer.
-class LineReader {
- public:
-  explicit LineReader(platform::LoopbackConnection& conn) : conn_(conn) {}
-
-  // Bytes up to and including the first line feed, or up to the end of the stream; false when
-  // a read fails (time limit included) or the line grows too long.
-  bool read_line(std::string& line) {
-    line.clear();
-    for (;;) {
-      if (pos_ < buffer_.size()) {
-        std::size_t lf = buffer_.find('\n', pos_);
-        std::size_t end = lf == std::string::npos ? buffer_.size() : lf + 1;
-        line.append(buffer_, pos_, end - pos_);
-        pos_ = end;
-        if (lf != std::string::npos) return true;
-        if (line.size() > kMaxLine) return false;
-      }
-      buffer_.resize(kReadBuffer);
-      pos_ = 0;
-      auto n = conn_.read(buffer_.data(), buffer_.size());
-      if (!n) return false;
-      buffer_.resize(*n);
-      if (*n == 0) return true;
-    }
-  }
-
- private:
-  platform::LoopbackConnection& conn_;
-  std::string buffer_;
-  std::size_t pos_ = 0;
+// One connection whose request head is still arriving.
+struct Pending {
+  platform::LoopbackConnection conn;
+  std::chrono::steady_clock::time_point deadline;
+  std::string head;
+  bool ended = false;  // the peer closed its side
 };
+
+enum class Head { incomplete, whole, broken };
+
+// The request line is the bytes up to and including the first line feed (or to the end of the
+// stream); the header lines follow up to one of at most two bytes, or to the end of the stream.
+Head head_state(const Pending& p, std::string& request_line) {
+  const std::size_t lf = p.head.find('\n');
+  if (lf == std::string::npos) {
+    if (p.ended) {
+      request_line = p.head;
+      return Head::whole;
+    }
+    return p.head.size() > kMaxLine ? Head::broken : Head::incomplete;
+  }
+  request_line = p.head.substr(0, lf + 1);
+  for (std::size_t pos = lf + 1;;) {
+    const std::size_t next = p.head.find('\n', pos);
+    if (next == std::string::npos) {
+      if (p.ended) return Head::whole;
+      return p.head.size() - pos > kMaxLine ? Head::broken : Head::incomplete;
+    }
+    if (next + 1 - pos <= 2) return Head::whole;
+    pos = next + 1;
+  }
+}
+
+// Takes what has arrived on the connection; false when it failed or sent too much.
+bool take_available(Pending& p, bool& progressed) {
+  char buffer[kReadBuffer];
+  while (!p.ended) {
+    auto n = p.conn.read_available(buffer, sizeof buffer);
+    if (!n) return false;
+    if (!*n) return true;  // nothing more for now
+    progressed = true;
+    if (**n == 0) {
+      p.ended = true;
+      break;
+    }
+    p.head.append(buffer, **n);
+    if (p.head.size() > kMaxHead) return false;
+  }
+  return true;
+}
 
 // E-mail address and name from the userinfo endpoint; any failure just leaves them absent.
 LoginResult read_identity(const std::string& access_token) {
@@ -150,39 +177,56 @@ Result<void> open_login_page(std::string_view auth_url) {
 }
 
 Result<LoginResult> google_login_finish(LoginStart start, long long limit_seconds) {
+  using Clock = std::chrono::steady_clock;
   // The listener closes whatever happens, when `start` goes out of scope.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit_seconds);
+  const auto deadline = Clock::now() + std::chrono::seconds(limit_seconds);
   TRY(start.listener.set_nonblocking());
+  // Connections are served side by side on this thread: none can hold up another.
+  std::vector<Pending> pending;
   for (;;) {
-    auto accepted = start.listener.accept();
-    if (!accepted) return fail(accepted.error());
-    if (!*accepted) {
-      if (std::chrono::steady_clock::now() >= deadline)
-        return fail("10분 안에 로그인이 끝나지 않았습니다. 다시 눌러 주세요.");
-      std::this_thread::sleep_for(kPollInterval);
-      continue;
+    bool progressed = false;
+    for (;;) {
+      auto accepted = start.listener.accept();
+      if (!accepted) return fail(accepted.error());
+      if (!*accepted) break;
+      progressed = true;
+      Pending p{std::move(**accepted), Clock::now() + kConnectionLimit};
+      if (!p.conn.set_nonblocking()) continue;
+      if (pending.size() >= kMaxPending) pending.erase(pending.begin());
+      pending.push_back(std::move(p));
     }
-    platform::LoopbackConnection conn = std::move(**accepted);
-    conn.set_blocking_with_receive_limit(kReceiveLimit);
-    LineReader reader(conn);
-    std::string request_line;
-    if (!reader.read_line(request_line) || !workspace::is_valid_utf8(request_line)) continue;
-    for (std::string header; reader.read_line(header) && header.size() > 2;) {
+    const auto now = Clock::now();
+    for (auto it = pending.begin(); it != pending.end();) {
+      std::string request_line;
+      Head state = take_available(*it, progressed) ? head_state(*it, request_line) : Head::broken;
+      // Past its time a connection is answered on its request line alone, or dropped.
+      if (state == Head::incomplete && now >= it->deadline)
+        state = request_line.empty() ? Head::broken : Head::whole;
+      if (state == Head::incomplete) {
+        ++it;
+        continue;
+      }
+      platform::LoopbackConnection conn = std::move(it->conn);
+      it = pending.erase(it);
+      if (state == Head::broken || !workspace::is_valid_utf8(request_line)) continue;
+      conn.set_blocking_with_receive_limit(kReplyLimit);
+      auto query = callback_query(request_line);
+      if (!query) {
+        conn.write_all(http_reply(404, ""));
+        continue;
+      }
+      auto outcome = finish_callback(start, *query);
+      if (outcome) {
+        conn.write_all(http_reply(
+            200, login_page("Google 로그인 완료",
+                            outcome->email.value_or("") + " · 이 창을 닫고 VELLUMAR 로 돌아가세요.")));
+      } else {
+        conn.write_all(http_reply(400, login_page("로그인하지 못했습니다", outcome.error())));
+      }
+      return outcome;
     }
-    auto query = callback_query(request_line);
-    if (!query) {
-      conn.write_all(http_reply(404, ""));
-      continue;
-    }
-    auto outcome = finish_callback(start, *query);
-    if (outcome) {
-      conn.write_all(http_reply(
-          200, login_page("Google 로그인 완료",
-                          outcome->email.value_or("") + " · 이 창을 닫고 VELLUMAR 로 돌아가세요.")));
-    } else {
-      conn.write_all(http_reply(400, login_page("로그인하지 못했습니다", outcome.error())));
-    }
-    return outcome;
+    if (Clock::now() >= deadline) return fail("10분 안에 로그인이 끝나지 않았습니다. 다시 눌러 주세요.");
+    if (!progressed) std::this_thread::sleep_for(pending.empty() ? kPollInterval : kBusyPoll);
   }
 }
 

@@ -5,7 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -167,6 +170,42 @@ TEST_F(GoogleLoginTest, StrayRequestsGet404AndTheCallbackSignsIn) {
   httplib::Client late("127.0.0.1", flow.port);
   late.set_connection_timeout(1, 0);
   EXPECT_FALSE(late.Get("/auth/google/callback"));
+}
+
+// A local program that keeps a connection open, sending a header line now and then, once held
+// the listener until it stopped; the browser's callback now comes through while it still sends.
+TEST_F(GoogleLoginTest, AConnectionThatKeepsSendingHoldsNobodyUp) {
+  Flow flow = begin();
+  ASSERT_TRUE(flow.done.valid());
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(flow.port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  constexpr int kLines = 40;
+  std::atomic<bool> signed_in{false};
+  std::atomic<int> sent{0};
+  std::thread holder([&] {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const std::string line = "GET /slow HTTP/1.1\r\n";
+    (void)::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+    for (; sent < kLines && !signed_in; ++sent) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      const std::string header = "X-Wait: " + std::to_string(sent.load()) + "\r\n";
+      (void)::send(fd, header.data(), header.size(), MSG_NOSIGNAL);
+    }
+    ::close(fd);
+  });
+  while (sent < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // holding already
+  auto page = browse(flow, callback(flow));
+  const int lines_by_then = sent;
+  signed_in = true;
+  holder.join();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_LT(lines_by_then, kLines) << "the callback waited for the holder to stop";
+  auto result = flow.done.get();
+  ASSERT_TRUE(result) << result.error();
 }
 
 TEST_F(GoogleLoginTest, CallbackFailuresAnswer400AndStoreNothing) {

@@ -24,6 +24,24 @@ constexpr std::int64_t kReuseSeconds = 300;
 
 std::string vault_key(const std::string& name) { return "ical/" + name; }
 
+// The settings key of the names whose add has not finished: only a killed run leaves one, since
+// every add removes it again under the same hold of the lock.
+constexpr const char* kAdding = "calendarsAdding";
+
+// Takes out of the vault the address of each name a killed add left unlisted (a listed name
+// keeps its address, old or new), and drops the note. Call it under the settings lock.
+void clear_unfinished_adds(json& doc) {
+  if (!doc.contains(kAdding)) return;
+  const auto listed = workspace::settings_texts(doc, "calendars");
+  std::vector<std::string> still;  // a vault that cannot be reached now: tried again next time
+  for (const std::string& name : workspace::settings_texts(doc, kAdding))
+    if (std::find(listed.begin(), listed.end(), name) == listed.end() &&
+        !workspace::vault_delete(vault_key(name)))
+      still.push_back(name);
+  if (still.empty()) doc.erase(kAdding);
+  else doc[kAdding] = still;
+}
+
 // The trimmed address with webcal: read as https:.
 std::string address_of(const std::string& raw_address) {
   std::string address(workspace::trim_unicode(raw_address));
@@ -44,10 +62,22 @@ Result<void> ical_add(const fs::path& roaming, const std::string& raw_name, cons
   TRY(ical_check(raw_name, raw_address));
   std::string name(workspace::trim_unicode(raw_name));
   std::string address = address_of(raw_address);
-  // The address goes in under the settings lock too: a run that cannot list the name leaves no
-  // address behind without one.
-  return workspace::settings_update(roaming, [&](json& doc) -> Result<void> {
-    TRY(workspace::vault_set(vault_key(name), address));
+  // The name is noted as being added before the address goes into the vault, and listed after,
+  // all under one hold of the settings lock: a run killed on the way leaves a noted name, whose
+  // address the next run takes out of the vault again, never a private address without a name.
+  return workspace::settings_update_staged(roaming, [&](json& doc, const workspace::SettingsSave& save) -> Result<void> {
+    clear_unfinished_adds(doc);
+    auto adding = workspace::settings_texts(doc, kAdding);
+    doc[kAdding] = adding;
+    doc[kAdding].push_back(name);
+    TRY(save(doc));
+    auto stored = workspace::vault_set(vault_key(name), address);
+    if (adding.empty()) doc.erase(kAdding);
+    else doc[kAdding] = adding;
+    if (!stored) {
+      (void)save(doc);
+      return stored;
+    }
     auto names = workspace::settings_texts(doc, "calendars");
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     doc["calendars"] = names;
@@ -57,6 +87,7 @@ Result<void> ical_add(const fs::path& roaming, const std::string& raw_name, cons
 
 Result<void> ical_unlist(const fs::path& roaming, const std::string& name) {
   return workspace::settings_update(roaming, [&](json& doc) -> Result<void> {
+    clear_unfinished_adds(doc);
     auto names = workspace::settings_texts(doc, "calendars");
     std::erase(names, name);
     doc["calendars"] = names;

@@ -12,9 +12,10 @@
 #include <fmt/format.h>
 
 #include "core/workspace/archive_path.h"
+#include "core/workspace/file_replace.h"
 #include "core/workspace/text_utf8.h"
-#include "platform/this_process.h"
 #include "platform/file_open.h"
+#include "platform/rename.h"
 
 namespace vellumar::workspace {
 namespace fs = std::filesystem;
@@ -114,6 +115,11 @@ Result<bool> pack_file(archive* a, const fs::path& file, const std::string& name
   return true;
 }
 
+// "<stem>-<n>.zip" beside the zip.
+fs::path same_name_zip(const fs::path& zip, int n) {
+  return zip.parent_path() / fmt::format("{}-{}{}", zip.stem().string(), n, zip.extension().string());
+}
+
 std::string entry_name(std::string_view top, const fs::path& relative) {
   std::string rel = utf8_sanitize(relative.generic_string());
   std::replace(rel.begin(), rel.end(), '\\', '/');
@@ -158,9 +164,8 @@ Result<BackupSummary> backup_write(const std::optional<fs::path>& session, const
     fs::create_directories(parent, ec);
     if (ec) return fail(backup_error(ec.message()));
   }
-  // Written under a temporary name and moved into place only when complete.
-  fs::path tmp = zip_path;
-  tmp += fmt::format(".{}.tmp", platform::this_process_id());
+  // Written under a temporary name of this writer's own and moved into place only when complete.
+  const fs::path tmp = unique_temp_path(zip_path);
 
   Writer writer(archive_write_new());
   archive* a = writer.get();
@@ -179,7 +184,10 @@ Result<BackupSummary> backup_write(const std::optional<fs::path>& session, const
 
   struct Source { std::string_view top; std::optional<fs::path> dir; };
   const Source sources[] = {{"업무 세션", session}, {"VELLUMAR 설정", settings}, {"VELLUMAR DB", data}};
-  const std::vector<fs::path> excluded{tmp, zip_path};
+  // Neither the zip being written nor the zips of its name that are there already.
+  std::vector<fs::path> excluded{tmp, zip_path};
+  for (int n = 2; fs::exists(fs::symlink_status(same_name_zip(zip_path, n), ec)); ++n)
+    excluded.push_back(same_name_zip(zip_path, n));
   BackupSummary summary;
   for (const Source& source : sources) {
     if (!source.dir || !fs::is_directory(*source.dir, ec)) continue;
@@ -197,10 +205,16 @@ Result<BackupSummary> backup_write(const std::optional<fs::path>& session, const
   if (archive_write_close(a) != ARCHIVE_OK) return abandon(backup_error(archive_message(a)));
   writer.reset();
 
-  fs::rename(tmp, zip_path, ec);
+  // Never over another zip: two backups in the same second each keep their own.
+  fs::path placed = zip_path;
+  for (int n = 2;; ++n) {
+    ec = platform::rename_no_replace(tmp, placed);
+    if (ec != std::errc::file_exists) break;
+    placed = same_name_zip(zip_path, n);
+  }
   if (ec) return abandon(backup_error(ec.message()));
-  summary.path = zip_path.string();
-  auto size = fs::file_size(zip_path, ec);
+  summary.path = placed.string();
+  auto size = fs::file_size(placed, ec);
   summary.bytes = ec ? 0 : size;
   return summary;
 }

@@ -20,6 +20,9 @@ struct BackupSummary {
 
 // `settings` is the program's folder under the roaming folder ("VELLUMAR"); `session` the
 // work-session folder, when there is one. A folder that does not exist is simply left out.
+// The zip is written under a temporary name of its own ("<zip>.tmp-<pid>-<n>") and then takes
+// `zip_path`, or when a file has that name, the first free "<stem>-2.zip", "<stem>-3.zip", ...;
+// the summary names the zip as placed.
 [[nodiscard]] Result<BackupSummary> backup_write(const std::optional<std::filesystem::path>& session,
                                                  const std::filesystem::path& settings,
                                                  const std::filesystem::path& data,

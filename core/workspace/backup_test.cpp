@@ -146,8 +146,12 @@ TEST_F(BackupTest, MissingAndEmptyFolders) {
   EXPECT_THAT(names(read_zip(zip())),
               ElementsAre("VELLUMAR 설정/settings.json", "VELLUMAR DB/refs.json", "읽어 주세요.txt"));
 
-  // A session folder that does not exist is left out the same way.
-  ASSERT_TRUE(backup_write(root() / "nowhere", settings(), data(), zip()));
+  // A session folder that does not exist is left out the same way; the zip already there
+  // stays, the new one takes the next free name.
+  auto nowhere = backup_write(root() / "nowhere", settings(), data(), zip());
+  ASSERT_TRUE(nowhere);
+  EXPECT_EQ(fs::path(nowhere->path), zip().parent_path() / "백업-2.zip");
+  EXPECT_EQ(read_zip(nowhere->path).size(), 3u);
   EXPECT_EQ(read_zip(zip()).size(), 3u);
 
   fs::path e1 = root() / "e1", e2 = root() / "e2", e3 = root() / "e3";
@@ -155,7 +159,8 @@ TEST_F(BackupTest, MissingAndEmptyFolders) {
   auto empty = backup_write(e1, e2, e3, zip());
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->files, 0u);
-  auto entries = read_zip(zip());
+  EXPECT_EQ(fs::path(empty->path), zip().parent_path() / "백업-3.zip");
+  auto entries = read_zip(empty->path);
   EXPECT_THAT(names(entries), ElementsAre("읽어 주세요.txt"));
   EXPECT_EQ(entries[0].bytes, kNote);
 }
@@ -166,17 +171,20 @@ TEST_F(BackupTest, ZipSavedInsideAPackedFolderDoesNotPackItself) {
   write_file(inside, "an older backup under the same name");
   auto summary = backup_write(std::nullopt, settings(), data(), inside);
   ASSERT_TRUE(summary) << summary.error();
-  EXPECT_THAT(names(read_zip(inside)), ElementsAre("VELLUMAR DB/board.json", "읽어 주세요.txt"));
+  EXPECT_EQ(fs::path(summary->path), data() / "백업-2.zip");
+  EXPECT_THAT(names(read_zip(summary->path)), ElementsAre("VELLUMAR DB/board.json", "읽어 주세요.txt"));
   EXPECT_EQ(summary->files, 1u);
+  EXPECT_EQ(read_file(inside), "an older backup under the same name");
   // Nothing but the finished zip is left behind.
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(data())) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_THAT(left, ElementsAre("board.json", "백업.zip"));
+  EXPECT_THAT(left, ElementsAre("board.json", "백업-2.zip", "백업.zip"));
 
-  // A second run over the finished zip leaves it out as well.
-  ASSERT_TRUE(backup_write(std::nullopt, settings(), data(), inside));
-  EXPECT_THAT(names(read_zip(inside)), ElementsAre("VELLUMAR DB/board.json", "읽어 주세요.txt"));
+  // A second run leaves out the zips of its name as well.
+  auto again = backup_write(std::nullopt, settings(), data(), inside);
+  ASSERT_TRUE(again);
+  EXPECT_THAT(names(read_zip(again->path)), ElementsAre("VELLUMAR DB/board.json", "읽어 주세요.txt"));
 }
 
 TEST_F(BackupTest, UnreadableFileIsSkippedAndNotCounted) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/workspace/file_replace.h"
+#include "core/workspace/leftovers.h"
 
 namespace vellumar::workspace {
 namespace fs = std::filesystem;
@@ -84,12 +85,7 @@ void remove_left_temporaries(const fs::path& file) {
     const std::string entry_name = entry.filename().string();
     if (!entry_name.starts_with(name) || !temporary_suffix(std::string_view(entry_name).substr(name.size())))
       continue;
-    std::error_code type_ec;
-    const auto type = fs::symlink_status(entry, type_ec).type();
-    if (type_ec || !platform::owned_by_current_user(entry)) continue;
-    std::error_code ignored;
-    if (type == fs::file_type::regular) fs::remove(entry, ignored);
-    else if (type == fs::file_type::directory) fs::remove_all(entry, ignored);
+    remove_own_leftover(entry);
   }
 }
 

@@ -114,5 +114,26 @@ TEST_F(FileLockTest, LockFilesBesideOtherProgramsFilesHaveOurOwnName) {
   EXPECT_EQ(missing.error(), "No such file or directory");
 }
 
+// A folder left under the lock file's name: an empty one gives way to the lock at once, one that
+// holds something is named in the refusal (not the busy text of a lock that stays taken) and
+// kept as it is.
+TEST_F(FileLockTest, AFolderAtTheLockFileIsClearedOrNamed) {
+  const fs::path lock = lock_path_of(shared());
+  fs::create_directory(lock);
+  {
+    auto held = lock_file(shared());
+    ASSERT_TRUE(held) << held.error();
+    EXPECT_TRUE(fs::is_regular_file(lock));
+  }
+  fs::create_directory(lock);
+  write_file(lock / "keep.txt", "keep");
+  auto refused = replace_file_locked(shared(), "new");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "잠금 파일 「notes.txt.lock」 자리에 내용이 든 폴더가 있어 잠그지 못합니다. 그 폴더를 옮긴 뒤 다시 해 주세요.");
+  EXPECT_EQ(read_file(lock / "keep.txt"), "keep");
+  EXPECT_FALSE(fs::exists(shared()));
+}
+
 }  // namespace
 }  // namespace vellumar::workspace

@@ -1,9 +1,15 @@
 #include "core/workspace/json_bounds.h"
 
 #include <cstring>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "core/workspace/json_sax_accept.h"
 
 namespace vellumar::workspace {
 
@@ -45,30 +51,125 @@ nlohmann::json parse_json_bounded(std::string_view text) {
   return nlohmann::json::parse(text, nullptr, false);
 }
 
+namespace {
+
+// Builds an ordered value in one pass. The library's own reader looks every new member up in
+// the members before it (its ordered objects are plain lists), which makes an object of n
+// members cost n² comparisons: here an object past a few members keeps an index of its keys.
+// A member named twice keeps its first place and its last value, as the library's reader does.
+class OrderedBuilder : public nlohmann::json_sax<nlohmann::ordered_json> {
+ public:
+  using J = nlohmann::ordered_json;
+  explicit OrderedBuilder(std::set<std::string>* repeated) : repeated_(repeated) {}
+
+  J take() { return failed_ ? J(J::value_t::discarded) : std::move(root_); }
+
+  bool null() override { return place(J(nullptr)); }
+  bool boolean(bool v) override { return place(J(v)); }
+  bool number_integer(number_integer_t v) override { return place(J(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return place(J(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return place(J(v)); }
+  bool string(string_t& v) override { return place(J(std::move(v))); }
+  bool binary(binary_t& v) override { return place(J::binary(std::move(v))); }
+  bool start_object(std::size_t) override { return open(J::object()); }
+  bool start_array(std::size_t) override { return open(J::array()); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    failed_ = true;
+    return false;
+  }
+
+  bool key(string_t& k) override {
+    Open& o = open_.back();
+    auto& members = static_cast<J::object_t::Container&>(o.value->get_ref<J::object_t&>());
+    if (open_.size() == 1) top_key_ = k;
+    std::optional<std::size_t> at;
+    if (o.index.empty() && members.size() < kIndexFrom) {
+      for (std::size_t i = 0; i < members.size(); ++i)
+        if (members[i].first == k) at = i;
+    } else {
+      if (o.index.empty())
+        for (std::size_t i = 0; i < members.size(); ++i) o.index.emplace(members[i].first, i);
+      if (auto it = o.index.find(k); it != o.index.end()) at = it->second;
+    }
+    if (at) {
+      if (repeated_ && open_.size() <= 2) repeated_->insert(top_key_);
+      slot_ = &members[*at].second;
+      return true;
+    }
+    if (!o.index.empty()) o.index.emplace(k, members.size());
+    members.emplace_back(std::move(k), nullptr);
+    slot_ = &members.back().second;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kIndexFrom = 8;
+  struct Open {
+    J* value;
+    std::unordered_map<std::string, std::size_t> index;  // filled once the object grows
+  };
+
+  // Where a new value goes: the root, the end of the open array, or the member just named.
+  J* put(J&& v) {
+    if (open_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    J& container = *open_.back().value;
+    if (container.is_array()) {
+      auto& items = container.get_ref<J::array_t&>();
+      items.push_back(std::move(v));
+      return &items.back();
+    }
+    *slot_ = std::move(v);
+    return slot_;
+  }
+  bool place(J&& v) {
+    put(std::move(v));
+    return true;
+  }
+  bool open(J&& v) {
+    open_.push_back({put(std::move(v)), {}});
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  std::set<std::string>* repeated_;
+  J root_;
+  std::vector<Open> open_;
+  J* slot_ = nullptr;
+  std::string top_key_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
 nlohmann::ordered_json parse_ordered_json_bounded(std::string_view text) {
+  return parse_ordered_json_noting_repeats(text, nullptr);
+}
+
+nlohmann::ordered_json parse_ordered_json_noting_repeats(std::string_view text,
+                                                         std::set<std::string>* repeated) {
   if (!json_within_bounds(text)) {
     return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
   }
-  return nlohmann::ordered_json::parse(text, nullptr, false);
+  OrderedBuilder builder(repeated);
+  if (!nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &builder,
+                                         nlohmann::detail::input_format_t::json, true, false))
+    return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+  return builder.take();
 }
 
 namespace {
 
 // Reads the text once more, without building a value, for the JSON reader's description.
-struct FaultReader : nlohmann::json_sax<nlohmann::json> {
+struct FaultReader : JsonSaxAccept<nlohmann::json> {
   std::optional<JsonReaderFault> fault;
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
   bool parse_error(std::size_t byte, const std::string&,
                    const nlohmann::detail::exception& e) override {
     fault = JsonReaderFault{e.what(), byte};
@@ -88,6 +189,18 @@ std::string json_fault(std::string_view text) {
   }
   if (auto fault = json_reader_fault(text)) return std::move(fault->what);
   return "syntax error";
+}
+
+std::string json_fault_korean(std::string_view text) {
+  if (json_bounds_breach(text)) return json_fault(text);
+  auto fault = json_reader_fault(text);
+  if (!fault) return "JSON 으로 읽을 수 없습니다";
+  // The reader counts the bytes it took, the one it stopped at included.
+  const std::size_t at = fault->byte > 0 ? fault->byte - 1 : 0;
+  if (at >= text.size() || text.find_first_not_of(" \t\r\n", at) == std::string_view::npos)
+    return "JSON 이 끝나기 전에 글이 끝났습니다";
+  const TextPlace place = text_place(text, at);
+  return fmt::format("{} 째 줄 {} 째 칸: JSON 으로 읽을 수 없습니다", place.line, place.column);
 }
 
 std::optional<JsonReaderFault> json_reader_fault(std::string_view text) {

@@ -3,6 +3,7 @@
 // feed, an agent's output line, a message from the window.
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,13 @@ inline bool json_within_bounds(std::string_view text) { return !json_bounds_brea
 
 // The JSON reader behind the bounds: a discarded value when the text breaks them or is no JSON.
 nlohmann::json parse_json_bounded(std::string_view text);
+// In one pass whatever the number of members (a member named twice keeps its first place and
+// its last value).
 nlohmann::ordered_json parse_ordered_json_bounded(std::string_view text);
+// The same, noting in `repeated` (when given) every top-level key whose value names a member
+// twice, and every top-level key given twice itself.
+nlohmann::ordered_json parse_ordered_json_noting_repeats(std::string_view text,
+                                                         std::set<std::string>* repeated);
 
 // The JSON reader's complaint about a text, when it has one: its description (which names the
 // line and column) and the byte where it stopped.
@@ -42,6 +49,10 @@ std::optional<JsonReaderFault> json_reader_fault(std::string_view text);
 // Why the text does not read: the bound it breaks, or the JSON reader's own description (which
 // names the line and column); "syntax error" when it reads after all.
 std::string json_fault(std::string_view text);
+
+// The same told in Korean for the reader's complaints, where the text reaches a teacher: "3 째 줄
+// 14 째 칸: JSON 으로 읽을 수 없습니다", or "JSON 이 끝나기 전에 글이 끝났습니다".
+std::string json_fault_korean(std::string_view text);
 
 // The 1-based line and column (in bytes, as the JSON reader counts them) of a byte position.
 struct TextPlace {

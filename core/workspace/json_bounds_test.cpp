@@ -1,7 +1,9 @@
 #include "core/workspace/json_bounds.h"
 
+#include <set>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -72,6 +74,67 @@ TEST(TextPlace, CountsLinesAndBytes) {
   EXPECT_EQ(text_place("ab\ncd", 4).column, 2u);
   EXPECT_EQ(text_place("한\nx", 4).column, 1u);
   EXPECT_EQ(text_place("한x", 3).column, 4u);
+}
+
+}  // namespace
+}  // namespace vellumar::workspace
+
+namespace vellumar::workspace {
+namespace {
+
+// The one-pass reader gives what the library's own reader gives, members named twice included
+// (first place, last value), also in objects large enough to be read through their key index.
+TEST(JsonBounds, OrderedReadAgreesWithTheLibrarysReader) {
+  std::string wide = "{";
+  for (int i = 0; i < 40; ++i) wide += fmt::format("\"k{}\": {}, ", i % 30, i);
+  wide += "\"end\": {\"a\": [1, {\"b\": 2, \"b\": 3}], \"a\": null}}";
+  const std::string texts[] = {
+      R"({"z": 1, "a": {"y": [true, null, 2.5, "s"], "x": {}}, "m": []})",
+      R"({"a": 1, "b": 2, "a": 3})",
+      R"([{"k": 1, "k": {"n": [1, 2]}}, -7, 18446744073709551615])",
+      wide,
+      "\"bare\"",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const auto ours = parse_ordered_json_bounded(text);
+    ASSERT_FALSE(ours.is_discarded());
+    EXPECT_EQ(ours.dump(), nlohmann::ordered_json::parse(text).dump());
+  }
+  EXPECT_TRUE(parse_ordered_json_bounded("{\"a\": 1,}").is_discarded());
+  EXPECT_TRUE(parse_ordered_json_bounded("{\"a\": [1, 2}").is_discarded());
+}
+
+TEST(JsonBounds, RepeatsAreNotedByTheirTopLevelKey) {
+  std::set<std::string> repeated;
+  const auto doc = parse_ordered_json_noting_repeats(
+      R"({"p": {"n": 1, "n": 2}, "q": {"deep": {"x": 1, "x": 2}}, "r": [{"y": 1, "y": 2}], "t": 1, "t": 2})",
+      &repeated);
+  ASSERT_FALSE(doc.is_discarded());
+  EXPECT_EQ(repeated, (std::set<std::string>{"p", "t"}));
+  EXPECT_EQ(doc["p"]["n"], 2);
+}
+
+// A hostile file of 100,000 members reads whole, in its order; the read is one pass (see the
+// settings benchmark for its time).
+TEST(JsonBounds, AHundredThousandMembersReadInOrder) {
+  constexpr int kMembers = 100000;
+  std::string text = "{";
+  for (int i = 0; i < kMembers; ++i) text += fmt::format("\"key{}\": {},", i, i);
+  text += "\"key7\": \"again\"}";
+  std::set<std::string> repeated;
+  const auto doc = parse_ordered_json_noting_repeats(text, &repeated);
+  ASSERT_EQ(doc.size(), std::size_t{kMembers});
+  int i = 0;
+  for (const auto& [key, value] : doc.items()) {
+    ASSERT_EQ(key, fmt::format("key{}", i));
+    if (i != 7) {
+      ASSERT_EQ(value, i);
+    }
+    ++i;
+  }
+  EXPECT_EQ(doc["key7"], "again");
+  EXPECT_EQ(repeated, std::set<std::string>{"key7"});
 }
 
 }  // namespace

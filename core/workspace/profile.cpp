@@ -112,21 +112,43 @@ const std::vector<Field<School>>& school_fields() {
   return fields;
 }
 
+// A record read member by member: each member that reads is kept, one that does not leaves
+// its field empty and makes the read not whole.
+template <class R>
+struct RecordRead {
+  R record;
+  bool whole = true;
+};
+
+template <class R>
+RecordRead<R> record_read(const json& value, const std::vector<Field<R>>& fields) {
+  RecordRead<R> out;
+  if (value.is_array()) {
+    if (value.size() > fields.size()) out.whole = false;
+    for (size_t i = 0; i < value.size() && i < fields.size(); ++i)
+      if (!fields[i].read(value[i], out.record)) out.whole = false;
+    return out;
+  }
+  if (!value.is_object()) {
+    out.whole = false;
+    return out;
+  }
+  for (const auto& [key, member] : value.items()) {
+    for (const Field<R>& field : fields) {
+      // A read that fails leaves its field as it was.
+      if (key == field.key && !field.read(member, out.record)) out.whole = false;
+    }
+  }
+  return out;
+}
+
+// The strict reading of a record handed in whole (by the window): any member that does not
+// read voids it.
 template <class R>
 std::optional<R> record_from_json(const json& value, const std::vector<Field<R>>& fields) {
-  R record;
-  if (value.is_array()) {
-    if (value.size() > fields.size()) return std::nullopt;
-    for (size_t i = 0; i < value.size(); ++i)
-      if (!fields[i].read(value[i], record)) return std::nullopt;
-    return record;
-  }
-  if (!value.is_object()) return std::nullopt;
-  for (const auto& [key, member] : value.items()) {
-    for (const Field<R>& field : fields)
-      if (key == field.key && !field.read(member, record)) return std::nullopt;
-  }
-  return record;
+  RecordRead<R> read = record_read(value, fields);
+  if (!read.whole) return std::nullopt;
+  return std::move(read.record);
 }
 
 template <class R>
@@ -153,6 +175,17 @@ std::optional<R> load_record(const fs::path& roaming, const std::string& key,
   return record_in(settings_file_read(roaming), key, fields);
 }
 
+// The teacher's profile as stored, keeping every member that reads: a damaged member costs only
+// its own field. A member named twice counts as the last value given, and the read as not whole.
+RecordRead<Me> stored_profile(const SettingsFile& file) {
+  RecordRead<Me> read;
+  auto it = file.doc.find("profile");
+  if (it == file.doc.end()) return read;
+  read = record_read(*it, me_fields());
+  if (file.repeated.contains("profile")) read.whole = false;
+  return read;
+}
+
 }  // namespace
 
 json me_to_json(const Me& me) { return record_to_json(me, me_fields()); }
@@ -160,18 +193,23 @@ json school_to_json(const School& school) { return record_to_json(school, school
 std::optional<Me> me_from_json(const json& value) { return record_from_json(value, me_fields()); }
 std::optional<School> school_from_json(const json& value) { return record_from_json(value, school_fields()); }
 
-Me profile_load(const fs::path& roaming) {
-  return load_record(roaming, "profile", me_fields()).value_or(Me{});
-}
+Me profile_load(const fs::path& roaming) { return stored_profile(settings_file_read(roaming)).record; }
 
+// Replacing a stored profile that did not read whole keeps the file as it was beside it first.
 Result<void> profile_save(const fs::path& roaming, const Me& me) {
-  return settings_put(roaming, "profile", me_to_json(me));
+  return settings_file_update(roaming, [&](SettingsFile& file) -> Result<void> {
+    file.keep_copy = !stored_profile(file).whole;
+    file.doc["profile"] = me_to_json(me);
+    return {};
+  });
 }
 
 Result<Me> profile_update(const fs::path& roaming, const std::function<void(Me&)>& change) {
   Me me;
   TRY(settings_file_update(roaming, [&](SettingsFile& file) -> Result<void> {
-    me = record_in(file, "profile", me_fields()).value_or(Me{});
+    RecordRead<Me> stored = stored_profile(file);
+    file.keep_copy = !stored.whole;
+    me = std::move(stored.record);
     change(me);
     file.doc["profile"] = me_to_json(me);
     return {};

@@ -52,13 +52,17 @@ nlohmann::ordered_json school_to_json(const School& school);
 std::optional<Me> me_from_json(const nlohmann::ordered_json& value);
 std::optional<School> school_from_json(const nlohmann::ordered_json& value);
 
-// Never fails: anything unreadable gives the empty profile.
+// Never fails. Every member that reads is kept: a member of the wrong type leaves only its own
+// field empty, a member named twice gives its last value; a file that does not read at all gives
+// the empty profile.
 Me profile_load(const std::filesystem::path& roaming);
-// Replaces "profile" in the settings document; the error is the failing file step's text.
+// Replaces "profile" in the settings document; the error is the failing file step's text. When
+// the stored profile did not read whole, the file as it was is first kept beside it as
+// "settings.json.bad-<stamp>", so a member that could not be read is never lost.
 [[nodiscard]] Result<void> profile_save(const std::filesystem::path& roaming, const Me& me);
 // Under the settings lock: loads the profile as profile_load does, lets `change` set its fields
-// and saves it, so that two runs changing different fields both keep theirs. Gives the profile
-// as saved.
+// and saves it as profile_save does, so that two runs changing different fields both keep
+// theirs. Gives the profile as saved.
 [[nodiscard]] Result<Me> profile_update(const std::filesystem::path& roaming,
                                         const std::function<void(Me&)>& change);
 

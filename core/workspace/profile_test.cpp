@@ -48,11 +48,47 @@ TEST_F(ProfileTest, UpdatesChangeOnlyTheirFieldsOfTheStoredProfile) {
   EXPECT_EQ(*saved, (Me{.name = "김", .position = "부장", .account = "kim"}));
   EXPECT_EQ(profile_load(roaming()), *saved);
   EXPECT_EQ(settings_read(roaming())["later"], "x");
-  // A record that does not read is replaced by the fields of the change alone.
-  settings_text(R"({"profile":{"name":7}})");
-  saved = profile_update(roaming(), [](Me& me) { me.kit_root = "/k"; });
-  ASSERT_TRUE(saved);
-  EXPECT_EQ(profile_load(roaming()), (Me{.kit_root = "/k"}));
+}
+
+// One damaged member costs only itself: a change keeps every member that reads, and the file as
+// it was (with the member that did not read) is kept beside it before the write.
+TEST_F(ProfileTest, ADamagedMemberCostsOnlyItselfAndIsKeptAside) {
+  const std::string rest = R"("name":"김교사","kit_root":"/자료","edition":"claude","account":"kim")";
+  struct Case {
+    const char* what;
+    std::string profile;
+    Me want;  // after the position is set
+  } cases[] = {
+      {"duties given as a text", "{" + rest + R"(,"duties":"정보"})",
+       Me{"김교사", "부장", {}, "", "/자료", "claude", "kim"}},
+      {"edition given as a number", R"({"name":"김교사","kit_root":"/자료","edition":7,"account":"kim"})",
+       Me{"김교사", "부장", {}, "", "/자료", "", "kim"}},
+      {"the name given twice", R"({"name":"이","kit_root":"/자료","edition":"claude","name":"김교사","account":"kim"})",
+       Me{"김교사", "부장", {}, "", "/자료", "claude", "kim"}},
+      {"an array with one value too many", R"(["김교사","교사",[],"","/자료","claude","kim","extra"])",
+       Me{"김교사", "부장", {}, "", "/자료", "claude", "kim"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(settings_path(roaming()).parent_path());
+    const std::string before = R"({"profile":)" + c.profile + R"(,"calendars":["학교"]})";
+    settings_text(before);
+    Me loaded = c.want;
+    loaded.position = c.profile.starts_with("[") ? "교사" : "";
+    EXPECT_EQ(profile_load(roaming()), loaded);
+    auto saved = profile_update(roaming(), [](Me& me) { me.position = "부장"; });
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(*saved, c.want);
+    EXPECT_EQ(profile_load(roaming()), c.want);
+    EXPECT_EQ(settings_read(roaming())["calendars"], json::array({"학교"}));
+    std::vector<std::string> aside;
+    for (const auto& e : fs::directory_iterator(settings_path(roaming()).parent_path()))
+      if (e.path().filename().string().starts_with("settings.json.bad-")) aside.push_back(read_file(e.path()));
+    EXPECT_EQ(aside, std::vector<std::string>{before});
+    // The record now reads whole: a further change keeps no second copy.
+    ASSERT_TRUE(profile_update(roaming(), [](Me& me) { me.position = "교사"; }));
+    EXPECT_EQ(testing::names_in(settings_path(roaming()).parent_path()).size(), 2u);
+  }
 }
 
 TEST_F(ProfileTest, EmptyProfileStillWritesEveryKey) {
@@ -67,13 +103,15 @@ TEST_F(ProfileTest, ProfileValuesAreReadByTheRecordRules) {
       {R"({"profile":{"name":"김","mood":"good","duties":[]}})", Me{.name = "김"}},
       {"\xEF\xBB\xBF{\"profile\":{\"position\":\"교사\"}}", Me{.position = "교사"}},
       {R"({"profile":["김","교사",["담임"]]})", Me{.name = "김", .position = "교사", .duties = {"담임"}}},
-      // Each of these voids the whole record.
-      {R"({"profile":{"name":"김","duties":"담임"}})", Me{}},
-      {R"({"profile":{"name":"김","duties":["담임",3]}})", Me{}},
-      {R"({"profile":{"name":7}})", Me{}},
+      // A member that does not read costs only its own field.
+      {R"({"profile":{"name":"김","duties":"담임"}})", Me{.name = "김"}},
+      {R"({"profile":{"name":"김","duties":["담임",3]}})", Me{.name = "김"}},
+      {R"({"profile":{"name":7,"account":"kim"}})", Me{.account = "kim"}},
       {R"({"profile":{"name":null}})", Me{}},
-      {R"({"profile":{"name":"김","name":"이"}})", Me{}},
-      {R"({"profile":["a","b",[],"c","d","e","f","extra"]})", Me{}},
+      {R"({"profile":{"name":"김","name":"이"}})", Me{.name = "이"}},
+      {R"({"profile":["a","b",[],"c","d","e","f","extra"]})", Me{"a", "b", {}, "c", "d", "e", "f"}},
+      {R"({"profile":["a",7,[]]})", Me{.name = "a"}},
+      // Nothing of a profile reads from these.
       {R"({"profile":"김"})", Me{}},
       {R"({"profile":{"name":"김"})", Me{}},
       {R"({})", Me{}},

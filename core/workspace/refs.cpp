@@ -12,8 +12,11 @@
 #include "core/workspace/file_lock.h"
 #include "core/workspace/file_replace.h"
 #include "core/workspace/known_dirs.h"
+#include "core/workspace/leftovers.h"
 #include "core/workspace/text_utf8.h"
+#include "platform/file_names.h"
 #include "platform/launchable.h"
+#include "platform/rename.h"
 #include "platform/local_time.h"
 #include "core/workspace/json_bounds.h"
 
@@ -204,6 +207,19 @@ std::pair<std::string, std::string> split_name(const std::string& name) {
   return {name.substr(0, dot), name.substr(dot)};
 }
 
+// The temporary name of an upload being copied.
+constexpr std::string_view kUploadingName = "올리는 중";
+
+// "stem.ext" (n = 1) or "stem(n).ext", within the file system's limit: a name too long for the
+// counter is shortened before its extension, never through it.
+std::string free_name_candidate(const std::string& stem, const std::string& ext, int n,
+                                std::size_t limit) {
+  const std::string counter = n == 1 ? "" : fmt::format("({})", n);
+  const std::size_t fixed = counter.size() + ext.size();
+  if (stem.size() + fixed <= limit || fixed >= limit) return stem + counter + ext;
+  return truncate_bytes(stem, limit - fixed) + counter + ext;
+}
+
 }  // namespace
 
 std::string default_ref_group() { return std::string(kMaterials); }
@@ -287,9 +303,11 @@ std::vector<Ref> list_refs(const fs::path& dir) {
   return store.items;
 }
 
-Result<Ref> put_ref(const fs::path& dir, const std::optional<std::string>& id,
-                    std::string_view group, std::string_view name, std::string_view url,
-                    std::string_view note) {
+namespace {
+
+// The entry as put_ref stores it, or the message of its first fault; no id yet.
+Result<Ref> checked_ref(std::string_view group, std::string_view name, std::string_view url,
+                        std::string_view note) {
   std::string clean_name = truncate_chars(trim_unicode(name), 80);
   if (clean_name.empty()) return fail("이름을 적어 주세요");
   if (group != kMaterials && group != kForms) return fail("칸은 자료·양식 중 하나입니다");
@@ -302,9 +320,16 @@ Result<Ref> put_ref(const fs::path& dir, const std::optional<std::string>& id,
       return fail("https:// 로 시작하는 주소나 이 PC 에 있는 파일·폴더 자리를 적어 주세요");
     if (is_executable_path(clean_url)) return fail("실행 파일은 적지 않습니다");
   }
-  Ref ref{"", std::string(group), clean_name, clean_url,
-          truncate_chars(trim_unicode(note), 300), ref_kind(clean_url)};
+  return Ref{"", std::string(group), clean_name, clean_url,
+             truncate_chars(trim_unicode(note), 300), ref_kind(clean_url)};
+}
 
+}  // namespace
+
+Result<Ref> put_ref(const fs::path& dir, const std::optional<std::string>& id,
+                    std::string_view group, std::string_view name, std::string_view url,
+                    std::string_view note) {
+  Ref ref = TRY(checked_ref(group, name, url, note));
   TRY(change_refs(dir, Store{}, [&](Store& store, bool) -> Result<bool> {
     auto it = id ? std::find_if(store.items.begin(), store.items.end(),
                                 [&](const Ref& r) { return r.id == *id; })
@@ -319,6 +344,22 @@ Result<Ref> put_ref(const fs::path& dir, const std::optional<std::string>& id,
     return true;
   }));
   return ref;
+}
+
+Result<bool> put_ref_unless_listed(const fs::path& dir, std::string_view group, std::string_view name,
+                                   std::string_view url, std::string_view note) {
+  Ref ref = TRY(checked_ref(group, name, url, note));
+  bool added = false;
+  TRY(change_refs(dir, default_refs(), [&](Store& store, bool from_file) -> Result<bool> {
+    const bool listed = std::any_of(store.items.begin(), store.items.end(),
+                                    [&](const Ref& r) { return r.url == ref.url; });
+    if (listed) return !from_file;
+    ref.id = new_id(store);
+    store.items.push_back(ref);
+    added = true;
+    return true;
+  }));
+  return added;
 }
 
 Result<bool> remove_ref(const fs::path& dir, const std::string& id) {
@@ -371,11 +412,32 @@ Result<Ref> upload_ref_file(const fs::path& dir, const fs::path& source, std::st
   if (file_name.empty() || file_name == "." || file_name == "..")
     return fail("파일 이름이 없습니다");
   auto [stem, ext] = split_name(file_name);
-  fs::path target = forms / file_name;
-  for (int n = 2; exists_entry(target); ++n) target = forms / fmt::format("{}({}){}", stem, n, ext);
-
-  fs::copy_file(source, target, fs::copy_options::none, ec);
-  if (ec) return fail(fmt::format("베끼지 못했습니다: {}", ec.message()));
+  // Uploads that were killed while their copy was made.
+  remove_dead_leftovers(forms, [](std::string_view entry) -> std::optional<long> {
+    if (!entry.starts_with(kUploadingName)) return std::nullopt;
+    return temporary_run_pid(entry);
+  });
+  // Copied whole under a name of this call's own, then moved to the first free name in one
+  // step: uploads of one name at once each keep their own file.
+  const fs::path temp = unique_temp_path(forms / std::string(kUploadingName));
+  fs::copy_file(source, temp, fs::copy_options::none, ec);
+  if (ec) {
+    const std::string cause = ec.message();
+    fs::remove(temp, ec);
+    return fail(fmt::format("베끼지 못했습니다: {}", cause));
+  }
+  const std::size_t limit = platform::max_name_bytes(forms);
+  fs::path target;
+  for (int n = 1;; ++n) {
+    target = forms / free_name_candidate(stem, ext, n, limit);
+    ec = platform::rename_no_replace(temp, target);
+    if (ec != std::errc::file_exists) break;
+  }
+  if (ec) {
+    const std::string cause = ec.message();
+    fs::remove(temp, ec);
+    return fail(fmt::format("베끼지 못했습니다: {}", cause));
+  }
   std::string shown = trimmed(name);
   if (shown.empty()) shown = stem;
   return put_ref(dir, std::nullopt, kForms, shown, target.string(), note);

@@ -48,6 +48,12 @@ std::vector<Ref> list_refs(const std::filesystem::path& dir);
                                   const std::optional<std::string>& id, std::string_view group,
                                   std::string_view name, std::string_view url,
                                   std::string_view note);
+// Adds a new entry as put_ref does unless an entry already has this address; the check and
+// the addition are one change under the list's lock, so runs at once add it once. True when it
+// was added. A missing list starts from the built-in entries.
+[[nodiscard]] Result<bool> put_ref_unless_listed(const std::filesystem::path& dir,
+                                                 std::string_view group, std::string_view name,
+                                                 std::string_view url, std::string_view note);
 // Takes the entry out (false when no entry has the id), and with it the program's own copy of
 // an uploaded form in the forms folder.
 [[nodiscard]] Result<bool> remove_ref(const std::filesystem::path& dir, const std::string& id);

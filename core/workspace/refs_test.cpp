@@ -1,5 +1,8 @@
 #include "core/workspace/refs.h"
 
+#include <set>
+#include <thread>
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -288,6 +291,55 @@ TEST_F(RefsTest, UploadCopiesIntoTheFormsFolderWithoutClobbering) {
   EXPECT_EQ(read_file(data() / "양식" / "report.hwp"), "first");
   EXPECT_EQ(read_file(data() / "양식" / "report(2).hwp"), "second");
   EXPECT_EQ(load_refs(data())->items.size(), 4u);
+}
+
+// Uploads of one name at once (separate threads, as drops on the forms area run): each keeps
+// its own copy under the first free name and its own entry.
+TEST_F(RefsTest, UploadsOfOneNameAtOnceEachKeepTheirCopy) {
+  constexpr int kUploads = 20;
+  for (int i = 0; i < kUploads; ++i) write_file(root() / fmt::format("u{}", i) / "양식.hwpx", fmt::format("form {}", i));
+  std::vector<Result<Ref>> added(kUploads);
+  {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kUploads; ++i)
+      threads.emplace_back([&, i] {
+        added[i] = upload_ref_file(data(), root() / fmt::format("u{}", i) / "양식.hwpx", "", "");
+      });
+    for (auto& t : threads) t.join();
+  }
+  std::set<std::string> urls;
+  for (int i = 0; i < kUploads; ++i) {
+    ASSERT_TRUE(added[i]) << added[i].error();
+    EXPECT_EQ(read_file(added[i]->url), fmt::format("form {}", i));
+    urls.insert(added[i]->url);
+  }
+  std::set<std::string> want;
+  want.insert((data() / "양식" / "양식.hwpx").string());
+  for (int n = 2; n <= kUploads; ++n) want.insert((data() / "양식" / fmt::format("양식({}).hwpx", n)).string());
+  EXPECT_EQ(urls, want);
+  EXPECT_EQ(testing::names_in(data() / "양식").size(), std::size_t{kUploads});
+  EXPECT_EQ(load_refs(data())->items.size(), std::size_t{kUploads});
+}
+
+// A name at the file system's limit still uploads a second time: it is shortened before its
+// extension to make room for the counter.
+TEST_F(RefsTest, LongNamesMakeRoomForTheCounterBeforeTheExtension) {
+  std::string stem;
+  while (stem.size() + 3 <= 250) stem += "가";
+  const std::string name = stem + ".hwpx";
+  ASSERT_LE(name.size(), 255u);
+  write_file(root() / "a" / name, "first");
+  write_file(root() / "b" / name, "second");
+  auto one = upload_ref_file(data(), root() / "a" / name, "", "");
+  auto two = upload_ref_file(data(), root() / "b" / name, "", "");
+  ASSERT_TRUE(one) << one.error();
+  ASSERT_TRUE(two) << two.error();
+  EXPECT_EQ(fs::path(one->url).filename().string(), name);
+  const std::string second = fs::path(two->url).filename().string();
+  EXPECT_TRUE(second.ends_with("(2).hwpx")) << second;
+  EXPECT_LE(second.size(), 255u);
+  EXPECT_TRUE(stem.starts_with(second.substr(0, second.size() - 8))) << second;
+  EXPECT_EQ(read_file(two->url), "second");
 }
 
 TEST_F(RefsTest, UploadRefusals) {

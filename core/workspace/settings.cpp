@@ -10,6 +10,7 @@
 
 #include "core/workspace/file_lock.h"
 #include "core/workspace/file_replace.h"
+#include "core/workspace/file_stamp.h"
 #include "core/workspace/json_bounds.h"
 #include "core/workspace/settings_file.h"
 
@@ -18,30 +19,6 @@ namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
 fs::path settings_path(const fs::path& roaming) { return roaming / "VELLUMAR" / "settings.json"; }
-
-// Parses the text and notes every object directly under a top-level key (or the top level
-// itself) that names a member twice; the parser alone would silently keep the last one.
-static json parse_noting_repeats(const std::string& text, std::set<std::string>& repeated) {
-  std::vector<std::set<std::string>> open;
-  std::string top_key;
-  json::parser_callback_t note = [&](int depth, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start: open.emplace_back(); break;
-      case json::parse_event_t::object_end: if (!open.empty()) open.pop_back(); break;
-      case json::parse_event_t::key: {
-        const std::string& key = parsed.get_ref<const std::string&>();
-        if (depth == 1) top_key = key;
-        bool fresh = open.empty() || open.back().insert(key).second;
-        if (!fresh && (depth == 1 || depth == 2)) repeated.insert(top_key);
-        break;
-      }
-      default: break;
-    }
-    return true;
-  };
-  if (!json_within_bounds(text)) return json(json::value_t::discarded);
-  return json::parse(text, note, false);
-}
 
 SettingsFile settings_file_read(const fs::path& roaming) {
   SettingsFile out;
@@ -55,13 +32,16 @@ SettingsFile settings_file_read(const fs::path& roaming) {
     return out;
   }
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-  json doc = parse_noting_repeats(text, out.repeated);
+  // Notes every object directly under a top-level key (or the top level itself) that names a
+  // member twice; the reader alone would silently keep the last one.
+  json doc = parse_ordered_json_noting_repeats(text, &out.repeated);
   if (doc.is_discarded() || !doc.is_object()) {
     out.damaged = true;
     out.repeated.clear();
     return out;
   }
   out.doc = std::move(doc);
+  out.text = std::move(text);
   return out;
 }
 
@@ -69,11 +49,20 @@ json settings_read(const fs::path& roaming) { return settings_file_read(roaming)
 
 namespace {
 
-Result<void> write_settings_locked(const fs::path& roaming, const json& doc, bool damaged) {
+// A copy of the file as it was, under a name no earlier copy has.
+Result<void> keep_copy_aside(const fs::path& file, const std::string& text) {
+  const fs::path copy =
+      unused_name(file.string() + ".bad-" + file_stamp(std::chrono::system_clock::now()));
+  return write_file_bytes(copy, text);
+}
+
+Result<void> write_settings_locked(const fs::path& roaming, const json& doc, bool damaged,
+                                   bool keep_copy, const std::string& text) {
   fs::path file = settings_path(roaming);
   std::string bytes = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
   // A damaged file would otherwise vanish under an object holding only the writer's key.
   if (damaged) TRY(set_aside_damaged(file));
+  else if (keep_copy) TRY(keep_copy_aside(file, text));
   // Unlike replace_file, a failed rename leaves the temporary file where it is.
   fs::path temp = unique_temp_path(file);
   TRY(write_file_bytes(temp, bytes));
@@ -83,19 +72,37 @@ Result<void> write_settings_locked(const fs::path& roaming, const json& doc, boo
   return {};
 }
 
-}  // namespace
-
-Result<void> settings_file_update(const fs::path& roaming,
-                                  const std::function<Result<void>(SettingsFile&)>& change) {
+// The settings lock, taken in the settings folder (made when missing).
+Result<FileLock> lock_settings(const fs::path& roaming) {
   fs::path file = settings_path(roaming);
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
   if (ec) return fail(ec.message());
-  FileLock held = TRY(lock_file(file));
+  return lock_file(file);
+}
+
+}  // namespace
+
+Result<void> settings_file_update(const fs::path& roaming,
+                                  const std::function<Result<void>(SettingsFile&)>& change) {
+  FileLock held = TRY(lock_settings(roaming));
   SettingsFile current = settings_file_read(roaming);
   const bool damaged = current.damaged;
   TRY(change(current));
-  return write_settings_locked(roaming, current.doc, damaged);
+  return write_settings_locked(roaming, current.doc, damaged, current.keep_copy, current.text);
+}
+
+Result<void> settings_update_staged(const fs::path& roaming, const StagedSettingsChange& change) {
+  FileLock held = TRY(lock_settings(roaming));
+  SettingsFile current = settings_file_read(roaming);
+  bool damaged = current.damaged;
+  const SettingsSave save = [&](const json& doc) -> Result<void> {
+    TRY(write_settings_locked(roaming, doc, damaged, false, current.text));
+    damaged = false;
+    return {};
+  };
+  TRY(change(current.doc, save));
+  return save(current.doc);
 }
 
 Result<void> settings_update(const fs::path& roaming, const SettingsChange& change) {

@@ -37,6 +37,16 @@ using SettingsChange = std::function<Result<void>(nlohmann::ordered_json& doc)>;
 [[nodiscard]] Result<void> settings_update(const std::filesystem::path& roaming,
                                            const SettingsChange& change);
 
+// As settings_update, for a change whose other half lies outside the file (a vault entry):
+// `save` writes the object as it stands part-way, still under the same hold of the lock, so that
+// the file can tell of the outside step before it is made. The object is written once more
+// when `change` returns.
+using SettingsSave = std::function<Result<void>(const nlohmann::ordered_json& doc)>;
+using StagedSettingsChange =
+    std::function<Result<void>(nlohmann::ordered_json& doc, const SettingsSave& save)>;
+[[nodiscard]] Result<void> settings_update_staged(const std::filesystem::path& roaming,
+                                                  const StagedSettingsChange& change);
+
 // Reads the object, sets one top-level key and writes it back (under the lock).
 [[nodiscard]] Result<void> settings_put(const std::filesystem::path& roaming,
                                         const std::string& key,

@@ -11,14 +11,25 @@ bool has_unicode_space(std::string_view text) {
 }
 
 std::string_view trim_unicode(std::string_view text) {
-  std::size_t start = std::string_view::npos, end = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t at = pos;
-    if (is_unicode_space(utf8_next(text, pos))) continue;
-    if (start == std::string_view::npos) start = at;
-    end = pos;
+  // Only the ends are looked at, so a message of megabytes costs no more than a short one.
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t next = start;
+    if (!is_unicode_space(utf8_next(text, next))) break;
+    start = next;
   }
-  if (start == std::string_view::npos) return text.substr(0, 0);
+  std::size_t end = text.size();
+  while (end > start) {
+    // The character that ends at `end` begins at most three bytes before its last one; bytes
+    // that do not decode there are no space (forward decoding would not find one either).
+    std::size_t from = end - 1;
+    while (from > start && end - from < 4 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80)
+      --from;
+    std::size_t next = from;
+    const char32_t c = utf8_next(text, next);
+    if (next != end || !is_unicode_space(c)) break;
+    end = from;
+  }
   return text.substr(start, end - start);
 }
 

@@ -2,9 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
+#include <fmt/format.h>
+
+#include "core/workspace/bounded_read.h"
 #include "core/workspace/loopback_address.h"
 #include "core/workspace/text_utf8.h"
 #include "platform/env.h"
@@ -96,12 +101,56 @@ TransferFailure failure_of(CURL* h, CURLcode rc) {
     case CURLE_UNSUPPORTED_PROTOCOL: return TransferFailure::unsupported_scheme;
     case CURLE_COULDNT_RESOLVE_HOST: return TransferFailure::dns;
     case CURLE_COULDNT_CONNECT: return TransferFailure::connect;
+    case CURLE_OPERATION_TIMEDOUT: return TransferFailure::timed_out;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_USE_SSL_FAILED: return TransferFailure::tls;
     case CURLE_TOO_MANY_REDIRECTS: return TransferFailure::too_many_redirects;
     case CURLE_WEIRD_SERVER_REPLY: return TransferFailure::bad_reply;
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_PROXY: return TransferFailure::proxy;
-    case CURLE_OPERATION_TIMEDOUT: return TransferFailure::timed_out;
     default: return TransferFailure::other;
+  }
+}
+
+// The host (with its port) of the hop that failed, for the texts that name where.
+std::string host_of(std::string_view url) {
+  auto parts = url_parts(url);
+  return parts ? parts->host : std::string(url);
+}
+
+// The library's own detail, in the texts where it tells a technician more than ours does.
+std::string detail_of(CURLcode rc, const char* buffer) {
+  return buffer[0] ? std::string(buffer) : std::string(curl_easy_strerror(rc));
+}
+
+std::string failure_text(TransferFailure failure, CURLcode rc, const char* buffer,
+                         std::string_view url, long total_seconds) {
+  switch (failure) {
+    case TransferFailure::bad_url: return "주소를 읽지 못했습니다";
+    case TransferFailure::unsupported_scheme: return "이 형식의 주소로는 받지 않습니다";
+    case TransferFailure::dns: return fmt::format("서버 이름({})을 찾지 못했습니다", host_of(url));
+    case TransferFailure::connect:
+      return fmt::format("서버({})에 연결하지 못했습니다", host_of(url));
+    case TransferFailure::timed_out:
+      return fmt::format("{}초 안에 끝나지 않았습니다", total_seconds);
+    case TransferFailure::tls:
+      return fmt::format("보안 연결(TLS)을 맺지 못했습니다: {}", detail_of(rc, buffer));
+    case TransferFailure::too_many_redirects: return "넘겨주기(redirect)가 너무 많습니다";
+    case TransferFailure::bad_reply: return "서버의 답이 HTTP 가 아닙니다";
+    case TransferFailure::proxy:
+      return fmt::format("프록시에 연결하지 못했습니다: {}", detail_of(rc, buffer));
+    default:
+      if (rc == CURLE_GOT_NOTHING) return "서버가 아무 답도 하지 않고 연결을 끊었습니다";
+      return fmt::format("연결이 중간에 끊겼습니다: {}", detail_of(rc, buffer));
   }
 }
 
@@ -135,8 +184,19 @@ TransferOutcome transfer(const TransferRequest& request) {
     return failed(TransferFailure::setup, ready.error());
   const bool by_hand = static_cast<bool>(request.hop_check);
   const std::optional<std::string> ca = test_ca_file(request.url);
+  // One deadline for the whole request: each redirect followed by hand gets only what is left
+  // of it, so hops cannot add their limits up.
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::seconds(request.total_seconds);
+  const long connect_ms = request.connect_seconds * 1000;
   std::string url = request.url;
   for (int hop = 0;; ++hop) {
+    const long left_ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    if (left_ms <= 0)
+      return failed(TransferFailure::timed_out,
+                    failure_text(TransferFailure::timed_out, CURLE_OPERATION_TIMEDOUT, "", url,
+                                 request.total_seconds));
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return failed(TransferFailure::setup, "curl_easy_init");
     CURL* h = curl.get();
@@ -152,8 +212,8 @@ TransferOutcome transfer(const TransferRequest& request) {
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, request.total_seconds);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connect_seconds);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, left_ms);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min(connect_ms, left_ms));
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, request.protocols);
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, request.protocols);
     if (ca) curl_easy_setopt(h, CURLOPT_CAINFO, ca->c_str());
@@ -174,17 +234,30 @@ TransferOutcome transfer(const TransferRequest& request) {
 
     CURLcode rc = curl_easy_perform(h);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &outcome.status);
-    if (sink.over) return failed(TransferFailure::too_large, "", outcome.status);
-    if (sink.piece_error) return failed(TransferFailure::piece, *sink.piece_error, outcome.status);
-    if (rc != CURLE_OK)
-      return failed(failure_of(h, rc), error[0] ? std::string(error) : curl_easy_strerror(rc),
+    if (sink.over)
+      return failed(TransferFailure::too_large,
+                    fmt::format("답이 너무 큽니다({}까지 받습니다)", size_text(request.max_body)),
                     outcome.status);
+    if (sink.piece_error) return failed(TransferFailure::piece, *sink.piece_error, outcome.status);
+    if (rc != CURLE_OK) {
+      const TransferFailure failure = failure_of(h, rc);
+      // The connection limit also ends in a time-out, well before the request's deadline.
+      if (failure == TransferFailure::timed_out && outcome.status == 0 &&
+          Clock::now() + std::chrono::milliseconds(100) < deadline)
+        return failed(failure,
+                      fmt::format("{}초 안에 서버({})에 연결하지 못했습니다",
+                                  request.connect_seconds, host_of(url)));
+      return failed(failure, failure_text(failure, rc, error, url, request.total_seconds),
+                    outcome.status);
+    }
     if (by_hand && outcome.status >= 300 && outcome.status < 400) {
       char* next = nullptr;
       curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);
       if (next) {
         if (hop >= request.max_redirects)
-          return failed(TransferFailure::too_many_redirects, "", outcome.status);
+          return failed(TransferFailure::too_many_redirects,
+                        failure_text(TransferFailure::too_many_redirects, CURLE_OK, "", url, 0),
+                        outcome.status);
         if (auto ok = request.hop_check(next); !ok)
           return failed(TransferFailure::hop_refused, ok.error(), outcome.status);
         url = next;
@@ -195,12 +268,17 @@ TransferOutcome transfer(const TransferRequest& request) {
   }
 }
 
+TransferFailure transfer_failure_of(void* handle, int rc) {
+  return failure_of(static_cast<CURL*>(handle), static_cast<CURLcode>(rc));
+}
+
 std::string_view transfer_failure_kind(TransferFailure failure) {
   switch (failure) {
     case TransferFailure::bad_url: return "Bad URL";
     case TransferFailure::unsupported_scheme: return "Unknown Scheme";
     case TransferFailure::dns: return "Dns Failed";
-    case TransferFailure::connect: return "Connection Failed";
+    case TransferFailure::connect:
+    case TransferFailure::tls: return "Connection Failed";
     case TransferFailure::too_many_redirects: return "Too Many Redirects";
     case TransferFailure::bad_reply: return "Bad Status";
     case TransferFailure::proxy: return "Proxy failed to connect";

@@ -46,10 +46,11 @@ enum class TransferFailure {
   unsupported_scheme,  // the address or a redirect led outside `protocols`
   dns,
   connect,
+  tls,                 // the secure connection could not be made or checked
   too_many_redirects,
   bad_reply,
   proxy,
-  timed_out,           // the time limit passed
+  timed_out,           // the request's one deadline passed (every hop and the body count)
   other,               // any other failure of the exchange
   hop_refused,         // `hop_check` refused a redirect target; `text` is its error
   too_large,           // the body passed `max_body`
@@ -58,7 +59,9 @@ enum class TransferFailure {
 
 struct TransferOutcome {
   TransferFailure failure = TransferFailure::none;
-  std::string text;  // the failure's description
+  // The failure told in Korean, with the system's detail after it where that helps (a TLS
+  // problem, a broken connection); for `hop_refused` and `piece` the text they gave.
+  std::string text;
   long status = 0;   // of the last response seen, 0 before any status line
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // of the final response, lower case
@@ -72,6 +75,10 @@ std::optional<std::string> test_ca_file(std::string_view url);
 
 // Any answer of the server ends with `failure == none`, whatever its status.
 TransferOutcome transfer(const TransferRequest& request);
+
+// The kind of failure of a transfer library handle (a CURL*) that ended with the code `rc`
+// (a CURLcode), for the clients that drive a handle of their own.
+TransferFailure transfer_failure_of(void* handle, int rc);
 
 // The short name of a failure's kind, as replies show it ("Connection Failed", "Dns Failed",
 // "Network Error", ...), instead of the library's long description.

@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
+#include "platform/loopback_listener.h"
 #include "testsupport/loopback_server.h"
 
 namespace vellumar::workspace {
 namespace {
+
+TransferOutcome transfer_get(std::string url) {
+  TransferRequest r;
+  r.url = std::move(url);
+  return transfer(r);
+}
 
 class TransferTest : public ::testing::Test {
  protected:
@@ -86,6 +96,81 @@ TEST_F(TransferTest, BodyCapAndPieces) {
   TransferOutcome stopped = transfer(streamed);
   EXPECT_EQ(stopped.failure, TransferFailure::piece);
   EXPECT_EQ(stopped.text, "디스크 가득");
+}
+
+// A server of raw bytes: takes one connection, reads what arrives first, writes `answer` and
+// closes.
+class RawServer {
+ public:
+  explicit RawServer(std::string answer) : listener_(*platform::LoopbackListener::open()) {
+    thread_ = std::thread([this, answer = std::move(answer)] {
+      auto conn = listener_.accept();
+      if (!conn || !*conn) return;
+      char buf[4096];
+      (void)(*conn)->read(buf, sizeof buf);
+      (*conn)->write_all(answer);
+    });
+  }
+  ~RawServer() { thread_.join(); }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(*listener_.port()) + "/"; }
+
+ private:
+  platform::LoopbackListener listener_;
+  std::thread thread_;
+};
+
+// What reaches a teacher is Korean; the library's own words follow only where they tell a
+// technician something ours do not.
+TEST(TransferTexts, FailuresAreToldInKorean) {
+  struct Case {
+    const char* what;
+    std::function<TransferOutcome()> run;
+    TransferFailure failure;
+    std::string text;  // the whole text, or its start when it ends in ": "
+  };
+  testing::LoopbackServer body_cut;
+  body_cut.server().Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1000, "text/plain", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+      if (offset > 0) return false;  // half the promised body, then the connection goes
+      sink.write(std::string(500, 'x').data(), 500);
+      return true;
+    });
+  });
+  body_cut.start();
+  const std::string closed_port = [] {
+    auto l = *platform::LoopbackListener::open();
+    return std::to_string(*l.port());  // closed again when `l` goes
+  }();
+  const Case cases[] = {
+      {"nothing listens", [&] { return transfer_get("http://127.0.0.1:" + closed_port + "/"); },
+       TransferFailure::connect, "서버(127.0.0.1:" + closed_port + ")에 연결하지 못했습니다"},
+      {"no answer at all", [] { RawServer s(""); return transfer_get(s.url()); },
+       TransferFailure::other, "서버가 아무 답도 하지 않고 연결을 끊었습니다"},
+      {"not HTTP", [] { RawServer s("hello there\r\n\r\n"); return transfer_get(s.url()); },
+       TransferFailure::bad_reply, "서버의 답이 HTTP 가 아닙니다"},
+      {"body broken off", [&] { return transfer_get(body_cut.url("/")); }, TransferFailure::other,
+       "연결이 중간에 끊겼습니다: "},
+      {"address", [] { return transfer_get("http://[::1"); }, TransferFailure::bad_url,
+       "주소를 읽지 못했습니다"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TransferOutcome out = c.run();
+    EXPECT_EQ(out.failure, c.failure);
+    if (c.text.ends_with(": ")) EXPECT_TRUE(out.text.starts_with(c.text)) << out.text;
+    else EXPECT_EQ(out.text, c.text);
+  }
+}
+
+// The library's own words follow ours: they say what was wrong with the certificate.
+TEST(TransferTexts, AnUntrustedCertificateIsATlsFailure) {
+  testing::LoopbackServer tls(testing::LoopbackServer::Scheme::https);
+  tls.server().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+  tls.start();
+  TransferOutcome out = transfer_get(tls.url("/"));
+  EXPECT_EQ(out.failure, TransferFailure::tls);
+  EXPECT_TRUE(out.text.starts_with("보안 연결(TLS)을 맺지 못했습니다: ")) << out.text;
+  EXPECT_EQ(transfer_failure_kind(out.failure), "Connection Failed");
 }
 
 }  // namespace

@@ -39,7 +39,9 @@ fs::path kit_root_resolve(const KnownDirs& dirs) {
   if (auto chosen = chosen_kit_root(dirs.roaming)) return *chosen;
   using platform::UserFolder;
   fs::path documents = platform::user_folder(UserFolder::documents, dirs.home) / "학교 자료";
-  if (exists_entry(documents / kSessionFolder / kCommonFolder / kKitNote)) return documents;
+  if (exists_entry(documents / kSessionFolder / kCommonFolder / kKitNote) ||
+      exists_entry(documents / kSessionFolder / kKitInstalling))
+    return documents;
   if (auto drive = drive_root(dirs.home); drive && is_dir(*drive)) return *drive / "VELLUMAR";
   const fs::path desktop = platform::user_folder(UserFolder::desktop, dirs.home);
   for (const fs::path& candidate : {dirs.home / "OneDrive" / "바탕 화면", dirs.home / "OneDrive" / "Desktop", desktop})
@@ -83,6 +85,7 @@ bool session_folder_foreign(const fs::path& root) {
   fs::path session = root / kSessionFolder;
   if (!exists_entry(session)) return false;
   if (exists_entry(session / kCommonFolder / kKitNote)) return false;
+  if (exists_entry(session / kKitInstalling)) return false;
   std::error_code ec;
   fs::directory_iterator it(session, ec);
   if (ec) return false;

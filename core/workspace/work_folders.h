@@ -14,6 +14,9 @@ inline constexpr std::string_view kSessionFolder = "00 업무 세션";
 inline constexpr std::string_view kCommonFolder = "공통";
 // The kit's version note: the mark that the kit made the work-session folder.
 inline constexpr std::string_view kKitNote = "키트 판.txt";
+// Written into "00 업무 세션" before a kit install places anything and removed when it is done:
+// a folder holding it is the kit's, whose install the next run completes.
+inline constexpr std::string_view kKitInstalling = "키트 까는 중.txt";
 
 // The materials folder: the profile's choice, else an earlier kit install in Documents, the
 // Drive folder, the desktop. Never fails.
@@ -32,7 +35,8 @@ std::optional<std::filesystem::path> my_drive_dir();
 // The same search over the given drive roots instead of this PC's.
 std::optional<std::filesystem::path> my_drive_dir_on(const std::vector<std::filesystem::path>& drive_roots);
 
-// True when root's "00 업무 세션" exists, holds something, and was not made by the kit.
+// True when root's "00 업무 세션" exists, holds something, and was not made by the kit (it has
+// neither the kit's version note nor the mark of a kit install in progress).
 bool session_folder_foreign(const std::filesystem::path& root);
 
 // The kit edition from the agents present: 0 (Claude) when Claude Code or the Claude desktop

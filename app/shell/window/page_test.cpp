@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <cmath>
@@ -228,6 +229,39 @@ TEST_F(Page, BoardShowsTheDayAndTakesATodoTypedInKorean) {
   ASSERT_EQ(widths.size(), 3u);
   EXPECT_EQ(widths[0], widths[1]);
   EXPECT_EQ(widths[1], widths[2]);
+}
+
+// The board's poll runs one call of `state` at a time, however often it is asked for meanwhile
+// (the timer every 2 s, each board change), and asks only for the days around the one shown.
+TEST_F(Page, OnePollAtATimeForTheDaysShown) {
+  WAIT("document.getElementById('today-list').textContent.includes('교실 환경 정리')");
+  const Json day = [] {
+    std::ifstream in(VELLUMAR_PAGE_REPLIES);
+    return Json::parse(in)["state"];
+  }();
+  std::atomic<bool> held{true};
+  std::atomic<int> running{0}, most{0};
+  backend().on("state", [&](const Json&, CommandContext&) -> Result<Json> {
+    most = std::max(most.load(), ++running);
+    while (held) std::this_thread::sleep_for(10ms);
+    --running;
+    return day;
+  });
+  (void)js("window.poll(); window.poll(); window.poll(); return true;");
+  for (auto end = std::chrono::steady_clock::now() + 10s; running == 0 && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(running.load(), 1) << "the poll never reached the backend";
+  // However long the call takes, no second one starts beside it.
+  const std::size_t held_calls = backend().calls("state").size();
+  for (auto end = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(backend().calls("state").size(), held_calls);
+  held = false;
+  // The polls asked for meanwhile run as one, after it.
+  auto calls = await_calls("state", held_calls + 1);
+  ASSERT_GE(calls.size(), held_calls + 1);
+  EXPECT_EQ(most.load(), 1);
+  EXPECT_EQ(calls[held_calls - 1], (Json{{"from", "2026-03-08"}, {"to", "2026-03-10"}}));
 }
 
 TEST_F(Page, ABoardRefusalIsShownInThePagesOwnDialog) {
