@@ -41,8 +41,10 @@ TEST(BoundedRead, HugeInputsStopAtTheBound) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
   std::FILE* reader = ::fdopen(ends[0], "rb");
-  std::jthread writer([fd = ends[1]] {
-    static const std::string chunk(1 << 16, 'x');
+  // The writer allocates nothing of its own: a thread's first allocation makes it an arena of
+  // 64 MiB, and made after the bound below it would take most of the bound's room.
+  const std::string chunk(1 << 16, 'x');
+  std::jthread writer([fd = ends[1], &chunk] {
     for (std::size_t sent = 0; sent < (std::size_t{1} << 30); sent += chunk.size())
       if (::write(fd, chunk.data(), chunk.size()) <= 0) break;  // the reader has gone
     ::close(fd);
