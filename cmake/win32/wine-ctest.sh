@@ -26,5 +26,6 @@ echo "wine: prefix ready in $(($(date +%s) - started))s"
 cd "$build"
 # Now and then, under heavy load, Wine fails one process start of many with
 # ERROR_INTERNAL_ERROR (its new process died in Wine's own start-up); a program that fails is
-# run once more, and its first failure stays in the log.
-ctest --output-on-failure --repeat until-pass:2 "$@"
+# run once more, and its first failure stays in the log. A program that runs past 20 minutes
+# (the slowest takes 3 to 6 on a busy machine) has hung, and fails rather than hold up the run.
+ctest --output-on-failure --repeat until-pass:2 --timeout 1200 "$@"

@@ -5,4 +5,16 @@
 export WINEDEBUG="${WINEDEBUG:--all}"
 # The same UTF-8 locale as the whole run, also where a caller cleared the environment.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-exec /usr/lib/wine/wine64 "$@"
+# The program writes into files of its own, handed on once it has ended. Wine starts a console
+# host for a program that a test starts without a console, and that host inherits whatever
+# output the test program had; now and then one outlives its program, and holding CTest's pipe
+# it kept CTest waiting for good after the tests had passed.
+out=$(mktemp "${TMPDIR:-/tmp}/vellumar-wine-out.XXXXXX")
+err=$(mktemp "${TMPDIR:-/tmp}/vellumar-wine-err.XXXXXX")
+trap 'rm -f "$out" "$err"' EXIT
+trap 'exit 143' HUP INT TERM
+rc=0
+/usr/lib/wine/wine64 "$@" >"$out" 2>"$err" || rc=$?
+cat "$out"
+cat "$err" >&2
+exit "$rc"
