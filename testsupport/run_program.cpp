@@ -1,6 +1,7 @@
 #include "testsupport/run_program.h"
 
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/env.h"
@@ -40,13 +41,22 @@ std::vector<ProgramRun> run_at_once(const std::filesystem::path& program,
                                     const std::vector<ParallelRun>& runs,
                                     const RunOptions& options) {
   std::vector<ProgramRun> results(runs.size());
-  std::latch ready(static_cast<std::ptrdiff_t>(runs.size()));
+  // The starters wait at a gate of a mutex and a condition variable, not a std::latch: on
+  // Windows the library's latch waits through its own table of waiters, which now and then
+  // missed the last arrival and left one starter waiting for good.
+  std::mutex gate;
+  std::condition_variable opened;
+  std::size_t arrived = 0;
   std::vector<std::thread> starters;
   for (std::size_t i = 0; i < runs.size(); ++i)
     starters.emplace_back([&, i] {
       RunOptions own = options;
       own.stdin_bytes = runs[i].stdin_bytes;
-      ready.arrive_and_wait();
+      {
+        std::unique_lock hold(gate);
+        if (++arrived == runs.size()) opened.notify_all();
+        else opened.wait(hold, [&] { return arrived == runs.size(); });
+      }
       results[i] = run_program(program, runs[i].args, own);
     });
   for (auto& t : starters) t.join();
