@@ -1,6 +1,7 @@
 #include "testsupport/run_program.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -28,6 +29,9 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   auto captured = platform::run_capture(std::move(spec), options.time_limit);
   if (!captured) {
     run.start_error = captured.error();
+    // Most tests look at the output and the code alone: the log says why both are empty.
+    std::fprintf(stderr, "%s could not be started: %s\n", program.filename().string().c_str(),
+                 run.start_error.c_str());
     return run;
   }
   run.code = captured->status.code;

@@ -6,7 +6,8 @@ set -euo pipefail
 build=$1
 shift
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/vellumar-wine.XXXXXX")
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+VELLUMAR_WINE_OUTPUT=$(mktemp -d "${TMPDIR:-/tmp}/vellumar-wine-output.XXXXXX")
+export WINEPREFIX VELLUMAR_WINE_OUTPUT WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine takes the programs' code page from the locale; a shell without one (a minimal install, a
 # container, `su -`) would give them an ANSI code page in which Korean file names and output do
 # not survive, so the run has a UTF-8 locale of its own whatever the caller has.
@@ -14,6 +15,14 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 cleanup() {
   /usr/lib/wine/wineserver64 -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
+  # What a program that CTest stopped had written, so that the log says where it stood.
+  local f
+  for f in "$VELLUMAR_WINE_OUTPUT"/*; do
+    [ -s "$f" ] || continue
+    echo "--- the last lines of ${f##*/}, from a program that was stopped:"
+    tail -n 40 "$f"
+  done
+  rm -rf "$VELLUMAR_WINE_OUTPUT"
 }
 trap cleanup EXIT
 started=$(date +%s)
@@ -26,6 +35,6 @@ echo "wine: prefix ready in $(($(date +%s) - started))s"
 cd "$build"
 # Now and then, under heavy load, Wine fails one process start of many with
 # ERROR_INTERNAL_ERROR (its new process died in Wine's own start-up); a program that fails is
-# run once more, and its first failure stays in the log. A program that runs past 20 minutes
-# (the slowest takes 3 to 6 on a busy machine) has hung, and fails rather than hold up the run.
-ctest --output-on-failure --repeat until-pass:2 --timeout 1200 "$@"
+# run once more, and its first failure stays in the log. A program that runs past its 20
+# minutes (vellumar_add_gtest) fails.
+ctest --output-on-failure --repeat until-pass:2 "$@"

@@ -9,8 +9,12 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 # host for a program that a test starts without a console, and that host inherits whatever
 # output the test program had; now and then one outlives its program, and holding CTest's pipe
 # it kept CTest waiting for good after the tests had passed.
-out=$(mktemp "${TMPDIR:-/tmp}/vellumar-wine-out.XXXXXX")
-err=$(mktemp "${TMPDIR:-/tmp}/vellumar-wine-err.XXXXXX")
+# The files lie in the run's own folder, where wine-ctest.sh shows those of a program that was
+# stopped (a time-out) before it removes them.
+dir=${VELLUMAR_WINE_OUTPUT:-${TMPDIR:-/tmp}}
+name=$(basename "$1" .exe)
+out=$(mktemp "$dir/$name.XXXXXX.out")
+err=$(mktemp "$dir/$name.XXXXXX.err")
 trap 'rm -f "$out" "$err"' EXIT
 trap 'exit 143' HUP INT TERM
 rc=0
