@@ -24,9 +24,6 @@ CommandReply calendar_remove(const CliArgs& args, const workspace::KnownDirs& di
                              const std::filesystem::path& data);
 CommandReply calendar_refresh(const CliArgs& args, const workspace::KnownDirs& dirs,
                               const std::filesystem::path& data);
-// Writes the events of the array into "calendar.json" in the data folder; gives their number.
-[[nodiscard]] Result<std::size_t> calendar_write_events(const std::filesystem::path& data,
-                                                        const nlohmann::ordered_json& value);
 
 // `plain` lists the secrets older installs kept in plain files; `plain import` takes them over.
 CommandReply calendar_plain(const CliArgs& args, const workspace::KnownDirs& dirs,

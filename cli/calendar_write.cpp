@@ -186,13 +186,6 @@ Result<std::size_t> write_events(const fs::path& data, EventList& list) {
 
 }  // namespace
 
-Result<std::size_t> calendar_write_events(const fs::path& data, const ordered_json& value) {
-  if (!value.is_array()) return fail("일정은 JSON 배열이어야 합니다.");
-  EventList list;
-  for (const auto& element : value) list.add(element);
-  return write_events(data, list);
-}
-
 CommandReply calendar_write(const CliArgs& args, const workspace::KnownDirs&, const fs::path& data) {
   auto input = read_input(args);
   if (!input) return reply_fail("오류: " + input.error());

@@ -123,11 +123,6 @@ LineFacts line_facts(std::string_view line) {
 }
 
 void relay_forward(RelayClient& client, const RelayConfig& config, SessionSlot& session,
-                   RelayOutput& out, const std::string& line) {
-  relay_forward(client, config, session, out, line, line_facts(line));
-}
-
-void relay_forward(RelayClient& client, const RelayConfig& config, SessionSlot& session,
                    RelayOutput& out, const std::string& line, const LineFacts& facts) {
   const std::optional<std::string>& id = facts.id;
 

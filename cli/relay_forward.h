@@ -40,8 +40,6 @@ LineFacts line_facts(std::string_view line);
 // Never fails: delivery problems become JSON-RPC error answers (for lines with an id) or
 // silence. The line goes to the server as it is.
 void relay_forward(RelayClient& client, const RelayConfig& config, SessionSlot& session,
-                   RelayOutput& out, const std::string& line);
-void relay_forward(RelayClient& client, const RelayConfig& config, SessionSlot& session,
                    RelayOutput& out, const std::string& line, const LineFacts& facts);
 
 // Splits a byte stream into lines ending at "\n" (an "\r" before it removed too). A line that

@@ -8,10 +8,6 @@ namespace vellumar::platform {
 // The operating system's id of this process.
 long this_process_id();
 
-// True while a process with this id runs (also one of another user). Ids are reused, so a true
-// may mean another process now; a false is certain.
-bool process_running(long pid);
-
 // The program's arguments after its name, as UTF-8 (Windows hands them over as UTF-16; the
 // narrow `argv` there is in the ANSI code page).
 std::vector<std::string> this_process_args(int argc, char** argv);

@@ -13,16 +13,6 @@ namespace vellumar::platform {
 
 long this_process_id() { return static_cast<long>(GetCurrentProcessId()); }
 
-bool process_running(long pid) {
-  if (pid <= 0) return false;
-  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-  // Another user's process may refuse us even a look: it runs.
-  if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
-  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
-  CloseHandle(h);
-  return running;
-}
-
 std::vector<std::string> this_process_args(int, char**) {
   std::vector<std::string> out;
   int count = 0;

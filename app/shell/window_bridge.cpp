@@ -1,6 +1,5 @@
 #include "app/shell/window_bridge.h"
 
-#include "core/workspace/ascii_text.h"
 #include "core/workspace/json_bounds.h"
 
 namespace vellumar::app {
@@ -76,60 +75,6 @@ std::string drag_script(std::string_view type, const std::vector<std::string>& p
   return "window.__VELLUMAR__._drag(" + json_text(ev) + ");";
 }
 
-namespace {
-
-// The code unit of a "\uXXXX" escape starting at `at`, or -1.
-long escaped_unit(std::string_view text, std::size_t at) {
-  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
-  long v = 0;
-  for (std::size_t i = at + 2; i < at + 6; ++i) {
-    int d = workspace::hex_digit_value(text[i]);
-    if (d < 0) return -1;
-    v = v * 16 + d;
-  }
-  return v;
-}
-
-}  // namespace
-
-std::string mend_lone_surrogates(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (!in_string) {
-      in_string = c == '"';
-      out += c;
-      continue;
-    }
-    if (c == '"') {
-      in_string = false;
-      out += c;
-      continue;
-    }
-    if (c != '\\' || i + 1 >= text.size()) {
-      out += c;
-      continue;
-    }
-    const long unit = escaped_unit(text, i);
-    if (unit < 0xD800 || unit > 0xDFFF) {  // not a surrogate (or not \u at all): copy the escape
-      out += c;
-      out += text[++i];
-      continue;
-    }
-    const long next = escaped_unit(text, i + 6);
-    if (unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
-      out.append(text.substr(i, 12));
-      i += 11;
-    } else {
-      out += "\\ufffd";
-      i += 5;
-    }
-  }
-  return out;
-}
-
 std::optional<std::uint64_t> bridge_message_id(std::string_view text) {
   constexpr std::string_view kHead = "{\"id\":";
   if (!text.starts_with(kHead)) return std::nullopt;
@@ -163,7 +108,7 @@ std::optional<BridgeMessage> parse_bridge_message(std::string_view text) {
   Json m = workspace::parse_ordered_json_bounded(text);
   // The page's JSON.stringify writes a lone surrogate (a cut emoji) as an escape that a strict
   // reader refuses; such a text is read with U+FFFD in its place.
-  if (m.is_discarded()) m = workspace::parse_ordered_json_bounded(mend_lone_surrogates(text));
+  if (m.is_discarded()) m = workspace::parse_ordered_json_bounded(workspace::mend_lone_surrogates(text));
   if (m.is_discarded() || !m.is_object()) return std::nullopt;
   auto id = m.find("id");
   auto cmd = m.find("cmd");

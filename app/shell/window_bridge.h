@@ -31,9 +31,6 @@ struct BridgeMessage {
 // lone surrogates inside its strings are read as U+FFFD.
 std::optional<BridgeMessage> parse_bridge_message(std::string_view text);
 
-// The JSON text with every escaped lone UTF-16 surrogate inside a string replaced by U+FFFD.
-std::string mend_lone_surrogates(std::string_view text);
-
 // The id of a message the bridge wrote ({"id":N,...}) even when the rest cannot be read.
 std::optional<std::uint64_t> bridge_message_id(std::string_view text);
 

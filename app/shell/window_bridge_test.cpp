@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/no_window.h"
+#include "core/workspace/json_bounds.h"
 
 namespace vellumar::app {
 namespace {
@@ -66,7 +67,7 @@ TEST(BridgeMessage, LoneSurrogatesAreReadAsReplacementCharacters) {
       {R"({"\ud800":1})", R"({"\ufffd":1})"},
       {R"(\ud800)", R"(\ud800)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(mend_lone_surrogates(c.in), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(workspace::mend_lone_surrogates(c.in), c.out) << c.in;
   auto m = parse_bridge_message(R"j({"id":9,"cmd":"chat_send","args":{"message":"(처음: \ud83d)"}})j");
   ASSERT_TRUE(m);
   EXPECT_EQ(m->args["message"], "(처음: \xef\xbf\xbd)");

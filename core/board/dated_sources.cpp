@@ -232,11 +232,14 @@ std::vector<SessionFolder> session_folders_of(const SourcePaths& paths) {
 
 json read_calendar(const fs::path& data_dir) {
   const fs::path file = data_dir / "calendar.json";
-  auto text = read_text_file(file.string(), kMaxCalendarFileBytes);
-  std::error_code ec;
-  if (!text && fs::exists(file, ec))
-    return json{{"ok", false}, {"error", text.error()}, {"events", json::array()}};
-  if (!text) return json{{"ok", false}, {"events", json::array()}};
+  std::optional<std::string> error;
+  auto text = read_source(file, kMaxCalendarFileBytes, error);
+  if (!text) {
+    json out{{"ok", false}};
+    if (error) out["error"] = *error;
+    out["events"] = json::array();
+    return out;
+  }
   json doc = workspace::parse_ordered_json_bounded(*text);
   if (doc.is_discarded() || !doc.is_object())
     return json{{"ok", false}, {"error", "calendar.json 을 읽지 못함"}, {"events", json::array()}};

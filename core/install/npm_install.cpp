@@ -18,6 +18,7 @@
 #include "core/workspace/json_bounds.h"
 #include "platform/env.h"
 #include "platform/file_lock.h"
+#include "platform/pid_alive.h"
 #include "platform/this_process.h"
 #include "platform/program_file.h"
 
@@ -100,7 +101,7 @@ void remove_dead_npm_folders(const fs::path& temp) {
     const std::string_view rest = std::string_view(name).substr(kNpmTempPrefix.size());
     bool dead = false;
     if (auto pid = folder_owner_pid(rest)) {
-      dead = *pid != own && !platform::process_running(*pid);
+      dead = *pid != own && (*pid <= 0 || !platform::pid_alive(*pid));
     } else if (rest.size() == 6 && rest.find(' ') == std::string_view::npos) {
       std::error_code time_ec;
       const auto written = fs::last_write_time(entry, time_ec);

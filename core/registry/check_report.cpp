@@ -8,7 +8,6 @@
 #include "core/registry/own_entries.h"
 #include "core/registry/target_file.h"
 #include "core/registry/tools.h"
-#include "core/workspace/file_replace.h"
 
 namespace vellumar::registry {
 namespace fs = std::filesystem;
@@ -72,7 +71,8 @@ CheckRow check_row(const ToolSpec& tool, const TargetFile& file, const fs::path&
 
 CheckTarget check_target(workspace::ConfigTarget target, const workspace::KnownDirs& dirs) {
   CheckTarget out;
-  out.file = read_target(target, dirs);
+  KeptRead kept;  // the project entries are read from the same bytes
+  out.file = read_target(target, dirs, &kept);
   std::vector<std::string> expected;
   for (const ToolSpec& tool : tool_specs()) {
     out.rows.push_back(check_row(tool, out.file, dirs.local));
@@ -82,12 +82,10 @@ CheckTarget check_target(workspace::ConfigTarget target, const workspace::KnownD
     if (!contains(expected, e.name)) out.others.push_back(e.name);
     if (entry_uses_quillforge(e)) out.quillforge.push_back(e.name);
   }
-  if (target == workspace::ConfigTarget::ClaudeCode && out.file.exists && !out.file.error) {
+  if (target == workspace::ConfigTarget::ClaudeCode && kept.file && kept.file->exists) {
     const std::vector<std::string> roots = own_root_prefixes(dirs.local);
-    std::string text;
-    if (workspace::read_whole_file(out.file.path, text))
-      for (ProjectEntry& p : claude_project_entries(text))
-        if (entry_is_ours(roots, p.entry)) out.projects.push_back(std::move(p));
+    for (ProjectEntry& p : claude_project_entries(kept.file->bytes))
+      if (entry_is_ours(roots, p.entry)) out.projects.push_back(std::move(p));
   }
   return out;
 }

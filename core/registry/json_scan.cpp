@@ -332,7 +332,7 @@ class Scanner {
   static std::string key_text(std::string_view quoted, bool escaped) {
     if (!escaped) return std::string(quoted.substr(1, quoted.size() - 2));
     try {
-      return nlohmann::json::parse(json_mend_surrogates(quoted)).get<std::string>();
+      return nlohmann::json::parse(workspace::mend_lone_surrogates(quoted)).get<std::string>();
     } catch (const nlohmann::json::exception&) {
       return std::string();  // cannot happen: the escapes were checked
     }
@@ -555,7 +555,7 @@ class OrderedBuilder : public nlohmann::json_sax<Json> {
 JsonFailure json_scan_failure(std::string_view text, const JsonScanFault& fault) {
   if (fault.kind == JsonScanFault::Kind::syntax) {
     // The reader's own words place the fault as the teacher would count.
-    const std::string blanked = json_mend_surrogates(blank_json_comments(text));
+    const std::string blanked = workspace::mend_lone_surrogates(blank_json_comments(text));
     if (auto reader = workspace::json_reader_fault(blanked)) {
       size_t line = 0, column = 0;
       const char* at = std::strstr(reader->what.c_str(), " at line ");
@@ -580,7 +580,8 @@ Json json_value_at(std::string_view body, size_t start, size_t end, const JsonSc
   // and ends outside any string or comment.
   std::string blanked;
   if (read.blanks) blanked = blank_json_comments(span);
-  if (read.lone_surrogates) blanked = json_mend_surrogates(read.blanks ? std::string_view(blanked) : span);
+  if (read.lone_surrogates)
+    blanked = workspace::mend_lone_surrogates(read.blanks ? std::string_view(blanked) : span);
   const std::string_view text = read.blanks || read.lone_surrogates ? std::string_view(blanked) : span;
   OrderedBuilder builder;
   if (!Json::sax_parse(text.begin(), text.end(), &builder)) return Json();

@@ -17,7 +17,8 @@ struct JsonScan {
   // whose value is an object, as the span reader gives them.
   ServersView view;
   bool blanks = false;  // a comment or a trailing comma was seen: the editors need the text blanked
-  // A string holds a lone surrogate escape: the JSON reader needs it mended (json_mend_surrogates).
+  // A string holds a lone surrogate escape: the JSON reader needs it mended
+  // (workspace::mend_lone_surrogates).
   bool lone_surrogates = false;
 };
 

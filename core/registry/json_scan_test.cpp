@@ -17,7 +17,7 @@ using workspace::kJsonDepthLimit;
 bool reader_reads(std::string_view text) {
   const std::string blanked = blank_json_comments(text);
   return workspace::json_within_bounds(blanked) &&
-         nlohmann::json::accept(json_mend_surrogates(blanked));
+         nlohmann::json::accept(workspace::mend_lone_surrogates(blanked));
 }
 
 TEST(JsonScan, ReadsExactlyWhatTheReaderReads) {

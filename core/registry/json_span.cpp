@@ -39,7 +39,7 @@ std::expected<std::string, std::string> decode_key(std::string_view t, size_t st
   if (plain && !keep) return std::string();
   if (plain && is_valid_utf8(inner)) return std::string(inner);
   try {
-    return nlohmann::json::parse(json_mend_surrogates(t.substr(start, end - start)))
+    return nlohmann::json::parse(workspace::mend_lone_surrogates(t.substr(start, end - start)))
         .get<std::string>();
   } catch (const nlohmann::json::exception& e) {
     return fail_at(e.what(), start);

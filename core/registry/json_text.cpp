@@ -8,6 +8,7 @@
 
 #include "core/registry/json_scan.h"
 #include "core/registry/utf8.h"
+#include "core/workspace/json_bounds.h"
 
 namespace vellumar::registry {
 
@@ -108,58 +109,6 @@ std::string_view blank_json_comments_if_any(std::string_view in, std::string& st
   return storage;
 }
 
-namespace {
-
-int hex4(std::string_view s, size_t at) {
-  if (at + 4 > s.size()) return -1;
-  int v = 0;
-  for (size_t k = at; k < at + 4; ++k) {
-    const char c = s[k];
-    const int h = c >= '0' && c <= '9' ? c - '0'
-                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                         : -1;
-    if (h < 0) return -1;
-    v = v * 16 + h;
-  }
-  return v;
-}
-
-}  // namespace
-
-std::string json_mend_surrogates(std::string_view text) {
-  std::string out(text);
-  const size_t n = out.size();
-  bool in_string = false;
-  for (size_t i = 0; i < n;) {
-    const char c = out[i];
-    if (!in_string || c != '\\') {
-      if (c == '"') in_string = !in_string;
-      ++i;
-      continue;
-    }
-    if (i + 1 >= n || out[i + 1] != 'u') {
-      i += 2;
-      continue;
-    }
-    const int unit = hex4(out, i + 2);
-    if (unit < 0xD800 || unit > 0xDFFF) {
-      i += 2;
-      continue;
-    }
-    if (unit <= 0xDBFF && i + 7 < n && out[i + 6] == '\\' && out[i + 7] == 'u') {
-      const int low = hex4(out, i + 8);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        i += 12;
-        continue;
-      }
-    }
-    out.replace(i, 6, "\\ufffd");
-    i += 6;
-  }
-  return out;
-}
-
 JsonResult<Json> parse_json_text(std::string_view text) {
   if (is_blank_text(text)) return Json::object();
   // The pass checks the whole text first, bounds included, so the reader below neither fails
@@ -168,7 +117,7 @@ JsonResult<Json> parse_json_text(std::string_view text) {
   if (!scan) return std::unexpected(json_scan_failure(text, scan.error()));
   if (!scan->top_is_object) return std::unexpected(JsonFailure::not_an_object());
   std::string readable = scan->blanks ? blank_json_comments(text) : std::string(text);
-  if (scan->lone_surrogates) readable = json_mend_surrogates(readable);
+  if (scan->lone_surrogates) readable = workspace::mend_lone_surrogates(readable);
   Json value = Json::parse(readable, nullptr, false);
   if (value.is_discarded()) return std::unexpected(json_scan_failure(text, JsonScanFault{}));
   return value;

@@ -41,11 +41,6 @@ std::string_view blank_json_comments_if_any(std::string_view text, std::string& 
 // npos when it is not closed. A reverse solidus steps over the byte after it.
 size_t json_string_end(std::string_view text, size_t from);
 
-// The text with every lone surrogate escape ("\ud800" without its partner) written "\ufffd":
-// the agents' readers take such a string, the JSON reader refuses it. The length stays, so every
-// position holds. Give it a text without comments.
-std::string json_mend_surrogates(std::string_view text);
-
 // An empty or blank text is an empty object. The text must not carry a byte-order mark.
 [[nodiscard]] JsonResult<Json> parse_json_text(std::string_view text);
 

@@ -30,7 +30,7 @@ std::optional<std::string> claude_settings_strict_fault(std::string_view text) {
     return body[at] == ',' ? fmt::format("{} 째 줄에 끝 쉼표가 있음", line)
                            : fmt::format("{} 째 줄에 주석이 있음", line);
   }
-  if (auto fault = workspace::json_reader_fault(json_mend_surrogates(body))) {
+  if (auto fault = workspace::json_reader_fault(workspace::mend_lone_surrogates(body))) {
     const auto place = workspace::text_place(body, fault->byte);
     return fmt::format("{} 째 줄 {} 째 칸을 읽지 못함", place.line, place.column);
   }

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/workspace/ascii_text.h"
 #include "core/workspace/json_sax_accept.h"
 
 namespace vellumar::workspace {
@@ -222,6 +223,60 @@ TextPlace text_place(std::string_view text, std::size_t at) {
     }
   }
   return place;
+}
+
+namespace {
+
+// The code unit of a "\uXXXX" escape starting at `at`, or -1.
+long escaped_unit(std::string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  long v = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    int d = hex_digit_value(text[i]);
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+}  // namespace
+
+std::string mend_lone_surrogates(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!in_string) {
+      in_string = c == '"';
+      out += c;
+      continue;
+    }
+    if (c == '"') {
+      in_string = false;
+      out += c;
+      continue;
+    }
+    if (c != '\\' || i + 1 >= text.size()) {
+      out += c;
+      continue;
+    }
+    const long unit = escaped_unit(text, i);
+    if (unit < 0xD800 || unit > 0xDFFF) {  // not a surrogate (or not \u at all): copy the escape
+      out += c;
+      out += text[++i];
+      continue;
+    }
+    const long next = escaped_unit(text, i + 6);
+    if (unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+      out.append(text.substr(i, 12));
+      i += 11;
+    } else {
+      out += "\\ufffd";
+      i += 5;
+    }
+  }
+  return out;
 }
 
 }  // namespace vellumar::workspace

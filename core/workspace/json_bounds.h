@@ -61,4 +61,9 @@ struct TextPlace {
 };
 TextPlace text_place(std::string_view text, std::size_t at);
 
+// The JSON text with every escaped lone UTF-16 surrogate inside a string ("\ud800" without its
+// partner) written "\ufffd": the agents' readers and the page take such a string, the JSON reader
+// refuses it. The length stays, so every position holds. Give it a text without comments.
+std::string mend_lone_surrogates(std::string_view text);
+
 }  // namespace vellumar::workspace

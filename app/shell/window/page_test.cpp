@@ -151,11 +151,6 @@ class Page : public ::testing::Test {
   }
 };
 
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(EmbeddedFiles, OnlyTheThirteenFrontEndFilesAndNineScriptHashes) {
   std::vector<std::string> keys;
   for (const AssetEntry& f : ui_assets().files) keys.emplace_back(f.key);
@@ -822,7 +817,7 @@ TEST_F(Page, RealCalendarShowsAnItemWrittenOnADay) {
 TEST_F(Page, RealChatTurnWithAnAgentOnThisPc) {
   real({"chat_find", "chat_list", "chat_load", "chat_send", "outputs_keep"});
   const fs::path work = work_folder();
-  agent(read_text(fs::path(VELLUMAR_AGENT_SCRIPTS) / "claude_answer.sh"));
+  agent(testing::read_file(fs::path(VELLUMAR_AGENT_SCRIPTS) / "claude_answer.sh"));
   tab("chat");
   WAIT("document.getElementById('c-modname').textContent === '자동'");
   EXPECT_EQ(js("return document.getElementById('c-cwd').title;"), work.string());
@@ -830,7 +825,7 @@ TEST_F(Page, RealChatTurnWithAnAgentOnThisPc) {
   probe::type("안녕");
   probe::key("Return");
   WAIT("document.getElementById('c-log').textContent.includes('안녕하세요, 선생님.') && document.getElementById('c-send').textContent === '보내기'");
-  EXPECT_NE(read_text(work / "stdin.txt").find("안녕"), std::string::npos);
+  EXPECT_NE(testing::read_file(work / "stdin.txt").find("안녕"), std::string::npos);
   // The saved conversation is listed and draws again from the file.
   WAIT("document.getElementById('c-hist').options.length === 2");
   click(by_id("c-new"));
