@@ -68,8 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The one-pass reader reads exactly what the tolerant reader reads, bounds included, and
   // notes the spans the span reader finds.
   const auto scan = json_scan(body);
-  check(scan.has_value() == (vellumar::workspace::json_within_bounds(blanked) &&
-                             nlohmann::json::accept(workspace::mend_lone_surrogates(blanked))));
+  namespace ws = vellumar::workspace;
+  check(scan.has_value() == (ws::json_within_bounds(blanked) &&
+                             nlohmann::json::accept(ws::mend_lone_surrogates(blanked))));
   if (scan && scan->top_is_object) {
     auto spans = json_find_servers(blanked);
     check(spans.has_value() && spans->top.members == scan->view.top.members &&
