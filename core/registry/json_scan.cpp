@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -482,74 +481,6 @@ std::string place_text(std::string_view text, size_t at) {
   return fmt::format("{} 째 줄 {} 째 칸", place.line, place.column);
 }
 
-// Builds a value that keeps member order without the ordered map's own look-up, which is
-// linear in the members and would make a large object quadratic.
-class OrderedBuilder : public nlohmann::json_sax<Json> {
- public:
-  Json root;
-
-  bool null() override { return put(Json(nullptr)); }
-  bool boolean(bool v) override { return put(Json(v)); }
-  bool number_integer(number_integer_t v) override { return put(Json(v)); }
-  bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
-  bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
-  bool string(string_t& v) override { return put(Json(std::move(v))); }
-  bool binary(binary_t&) override { return false; }
-  bool start_object(std::size_t) override { return open(Json::object()); }
-  bool key(string_t& k) override {
-    frames_.back().key = std::move(k);
-    return true;
-  }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(Json::array()); }
-  bool end_array() override { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
-
- private:
-  struct Frame {
-    Json* value;
-    std::string key;
-    std::unordered_map<std::string, size_t> places;  // objects: member name to its index
-  };
-
-  Json* insert(Json v) {
-    if (frames_.empty()) {
-      root = std::move(v);
-      return &root;
-    }
-    Frame& f = frames_.back();
-    if (f.value->is_array()) {
-      f.value->push_back(std::move(v));
-      return &f.value->back();
-    }
-    // The ordered map is a vector of pairs underneath: append to it directly.
-    auto& members = static_cast<Json::object_t::Container&>(f.value->get_ref<Json::object_t&>());
-    auto [at, fresh] = f.places.try_emplace(f.key, members.size());
-    if (!fresh) {
-      members[at->second].second = std::move(v);
-      return &members[at->second].second;
-    }
-    members.emplace_back(std::move(f.key), std::move(v));
-    return &members.back().second;
-  }
-  bool put(Json v) {
-    insert(std::move(v));
-    return true;
-  }
-  bool open(Json empty) {
-    frames_.push_back({insert(std::move(empty)), {}, {}});
-    return true;
-  }
-  bool close() {
-    frames_.pop_back();
-    return true;
-  }
-
-  std::vector<Frame> frames_;
-};
-
 }  // namespace
 
 JsonFailure json_scan_failure(std::string_view text, const JsonScanFault& fault) {
@@ -583,9 +514,8 @@ Json json_value_at(std::string_view body, size_t start, size_t end, const JsonSc
   if (read.lone_surrogates)
     blanked = workspace::mend_lone_surrogates(read.blanks ? std::string_view(blanked) : span);
   const std::string_view text = read.blanks || read.lone_surrogates ? std::string_view(blanked) : span;
-  OrderedBuilder builder;
-  if (!Json::sax_parse(text.begin(), text.end(), &builder)) return Json();
-  return std::move(builder.root);
+  Json value = workspace::parse_ordered_json_within_bounds(text);
+  return value.is_discarded() ? Json() : value;
 }
 
 Json json_config_servers(std::string_view body, const JsonScan& read) {

@@ -150,6 +150,18 @@ class OrderedBuilder : public nlohmann::json_sax<nlohmann::ordered_json> {
 
 }  // namespace
 
+namespace {
+
+nlohmann::ordered_json build_ordered(std::string_view text, std::set<std::string>* repeated) {
+  OrderedBuilder builder(repeated);
+  if (!nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &builder,
+                                         nlohmann::detail::input_format_t::json, true, false))
+    return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+  return builder.take();
+}
+
+}  // namespace
+
 nlohmann::ordered_json parse_ordered_json_bounded(std::string_view text) {
   return parse_ordered_json_noting_repeats(text, nullptr);
 }
@@ -159,11 +171,11 @@ nlohmann::ordered_json parse_ordered_json_noting_repeats(std::string_view text,
   if (!json_within_bounds(text)) {
     return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
   }
-  OrderedBuilder builder(repeated);
-  if (!nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &builder,
-                                         nlohmann::detail::input_format_t::json, true, false))
-    return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
-  return builder.take();
+  return build_ordered(text, repeated);
+}
+
+nlohmann::ordered_json parse_ordered_json_within_bounds(std::string_view text) {
+  return build_ordered(text, nullptr);
 }
 
 namespace {

@@ -37,6 +37,9 @@ nlohmann::ordered_json parse_ordered_json_bounded(std::string_view text);
 // twice, and every top-level key given twice itself.
 nlohmann::ordered_json parse_ordered_json_noting_repeats(std::string_view text,
                                                          std::set<std::string>* repeated);
+// The same reader for a text already found within the bounds (or a value inside one that was):
+// no second pass over it.
+nlohmann::ordered_json parse_ordered_json_within_bounds(std::string_view text);
 
 // The JSON reader's complaint about a text, when it has one: its description (which names the
 // line and column) and the byte where it stopped.
